@@ -1,0 +1,76 @@
+#include "app/status_lines.h"
+
+#include "platform/number_format.h"
+
+namespace tavix {
+
+double DiskFreeMB(FileSystem& fs, const std::string& root) {
+    DiskFreeCounts counts = fs.GetDiskFreeSpace(root);
+    // In floating point: the product of the counts of a large disk does not fit 32 bits, and
+    // a double holds any realistic byte count exactly.
+    double freeBytes = static_cast<double>(counts.sectorsPerCluster) *
+                       static_cast<double>(counts.bytesPerSector) *
+                       static_cast<double>(counts.freeClusters);
+    double megabytes = freeBytes / 1024 / 1024;
+    return ReadNumber(FormatPicture(megabytes, "0.00"));
+}
+
+std::pair<std::string, std::string> FormatSize(double bytes, std::string_view mbPicture) {
+    // Each step divides the figure the step before left, already rounded.
+    std::string text = PlainNumberText(bytes);
+    std::string unit = " bytes";
+    double value = bytes;
+    if (value > 1024) {
+        text = FormatPicture(value / 1024, "###.#");
+        unit = " KB";
+        value = ReadNumber(text);
+    }
+    if (value > 1024) {
+        text = FormatPicture(value / 1024, mbPicture);
+        unit = " MB";
+        value = ReadNumber(text);
+    }
+    if (value > 1024) {
+        text = PlainNumberText(value / 1024);
+        unit = " GB";
+    }
+    return {text, unit};
+}
+
+void ShowFreeSpace(Pane& pane, FileSystem& fs) {
+    double megabytes = DiskFreeMB(fs, pane.drive.Drive() + "\\");
+    pane.freeMB = megabytes;
+    pane.freeSpaceLine.SetCaption("Disk Free Space:  " + PlainNumberText(megabytes) + " MB");
+}
+
+void ShowSelection(Pane& pane, FileSystem& fs) {
+    // Every length is read afresh: the files may have changed since the list was read.
+    double total = 0;
+    const int count = pane.files.ListCount();
+    for (int i = 0; i < count; ++i)
+        total += static_cast<double>(fs.FileLen(pane.PathOf(pane.files.List(i))));
+    auto [text, unit] = FormatSize(total, pane.mbPicture);
+    pane.selectionLine.SetCaption("0 of " + std::to_string(count) + " files selected  (" + text +
+                                  unit + ")");
+}
+
+void ShowClickedSelection(Pane& pane, FileSystem& fs) {
+    int selected = 0;
+    double bytes = 0;
+    const int count = pane.files.ListCount();
+    for (int i = 0; i < count; ++i) {
+        if (!pane.files.Selected(i)) continue;
+        bytes += static_cast<double>(fs.FileLen(pane.PathOf(pane.files.List(i))));
+        ++selected;
+    }
+    pane.selectedBytes = bytes;
+    if (selected == 0) {
+        ShowSelection(pane, fs);
+        return;
+    }
+    auto [text, unit] = FormatSize(bytes, "###.#");
+    pane.selectionLine.SetCaption(std::to_string(selected) + " of " + std::to_string(count) +
+                                  " files selected  (" + text + unit + ")");
+}
+
+} // namespace tavix

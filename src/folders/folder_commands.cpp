@@ -1,0 +1,7 @@
+#include "folders/folder_commands.h"
+
+#include "app/start.h"
+
+namespace tavix {
+void BindFolderCommands(Start&) {}
+} // namespace tavix

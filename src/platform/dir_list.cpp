@@ -1,0 +1,147 @@
+#include "platform/dir_list.h"
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavix {
+
+namespace {
+
+bool IsBareDesignator(std::string_view path) { return path.size() == 2 && path[1] == ':'; }
+
+// The path of the folder `levels` above `path`, "" beyond the root.
+std::string Ancestor(const std::string& path, int levels) {
+    std::string p = path;
+    for (int k = 0; k < levels; ++k) {
+        if (p.size() <= 3) return {}; // "c:\" has no parent
+        std::size_t cut = p.rfind('\\');
+        if (cut == std::string::npos) return {};
+        p.erase(cut == 2 ? 3 : cut); // keep the root's own "\"
+    }
+    return p;
+}
+
+} // namespace
+
+DirList::DirList(std::string name, FileSystem& fs, ListScope scope)
+    : Control(std::move(name), ControlKind::DirList), fs_(fs), scope_(scope) {
+    char drive = fs_.CurrentDrive();
+    path_ = fs_.CurrentDirectory(drive);
+    try {
+        Cached c = Read(path_, false);
+        path_ = c.path;
+        subdirs_ = std::move(c.subdirs);
+        lastOnDrive_[static_cast<char>(std::tolower(path_[0]))] = path_;
+    } catch (const Error&) {
+        // An unreadable start folder shows no subfolders; opening another one works as usual.
+    }
+}
+
+std::vector<std::string> DirList::Subdirs(const std::vector<DirEntry>& entries) const {
+    std::vector<std::string> names;
+    for (const auto& e : entries) {
+        if (e.type != EntryType::Directory || e.hidden || e.system) continue;
+        if (scope_ == ListScope::Tree && e.link) continue;
+        names.push_back(e.name);
+    }
+    SortForListing(names);
+    return names;
+}
+
+DirList::Cached DirList::Read(const std::string& path, bool useCache) {
+    DirStamp stamp = fs_.StampOf(path);
+    if (useCache) {
+        auto it = cache_.find(path);
+        if (it != cache_.end() && it->second.stamp.SameAs(stamp)) return it->second;
+    }
+    Listing listing = fs_.ReadDirectory(path, EntryFilter::Folders);
+    Cached fresh{stamp, std::move(listing.path), Subdirs(listing.entries)};
+    if (stamp.settled) {
+        if (cache_.find(path) == cache_.end()) {
+            cacheOrder_.push_back(path);
+            if (cacheOrder_.size() > kCacheFolders) {
+                cache_.erase(cacheOrder_.front());
+                cacheOrder_.pop_front();
+            }
+        }
+        cache_[path] = fresh;
+    }
+    return fresh;
+}
+
+void DirList::SetPath(std::string_view path) {
+    Cached c;
+    if (IsBareDesignator(path)) {
+        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+        auto last = lastOnDrive_.find(letter);
+        try {
+            c = Read(last != lastOnDrive_.end() ? last->second : fs_.CurrentDirectory(letter),
+                     true);
+        } catch (const Error&) {
+            if (last == lastOnDrive_.end()) throw;
+            // The folder we were in is gone: the drive's current directory is the way back.
+            c = Read(fs_.CurrentDirectory(letter), true);
+        }
+    } else {
+        c = Read(std::string(path), true);
+    }
+    if (!c.path.empty()) lastOnDrive_[static_cast<char>(std::tolower(c.path[0]))] = c.path;
+    bool moved = c.path != path_;
+    bool changed = moved || c.subdirs != subdirs_;
+    path_ = std::move(c.path);
+    subdirs_ = std::move(c.subdirs);
+    if (moved) listIndex_ = -1;
+    if (changed) Notify(ModelChange::Content);
+    if (moved) Raise(Change);
+}
+
+std::string DirList::List(int i) const {
+    if (i >= ListCount()) throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
+    if (i >= 0) return JoinPath(path_, subdirs_[static_cast<std::size_t>(i)]);
+    return Ancestor(path_, -i - 1);
+}
+
+const std::string& DirList::SubdirName(int i) const {
+    if (i < 0 || i >= ListCount())
+        throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
+    return subdirs_[static_cast<std::size_t>(i)];
+}
+
+int DirList::AncestorCount() const {
+    if (path_.size() <= 3) return 1;
+    return 1 + static_cast<int>(std::count(path_.begin() + 3, path_.end(), '\\')) + 1;
+}
+
+std::string DirList::AncestorName(int k) const {
+    std::string p = Ancestor(path_, k - 1);
+    if (p.size() <= 3) return p;
+    return p.substr(p.rfind('\\') + 1);
+}
+
+void DirList::SetListIndex(int i) {
+    if (i >= ListCount() || i < -AncestorCount())
+        throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
+    if (i == listIndex_) return;
+    listIndex_ = i;
+    Notify(ModelChange::Selection);
+}
+
+void DirList::Refresh() {
+    Cached c = Read(path_, false);
+    if (c.subdirs == subdirs_ && c.path == path_) return;
+    path_ = std::move(c.path);
+    subdirs_ = std::move(c.subdirs);
+    listIndex_ = std::min(listIndex_, ListCount() - 1);
+    Notify(ModelChange::Content);
+}
+
+void DirList::UserOpen(int i) { SetPath(List(i)); }
+
+void DirList::UserKeyPress(int charCode) {
+    if (KeyPress) KeyPress(charCode);
+}
+
+} // namespace tavix

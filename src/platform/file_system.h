@@ -1,0 +1,121 @@
+#pragma once
+// The file-system service: everything the program knows of disks, folders and files, and the
+// four Windows calls. Paths are Windows paths ("c:\DATA\a.txt"), held as byte strings: a name's
+// bytes are never re-encoded, and a "\" inside a host name is carried as U+F05C. Every failing
+// operation throws Error (platform/error.h); none shows anything to the user.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavix {
+
+enum class DriveKind { Removable, Fixed };
+
+struct DriveInfo {
+    char letter = 'c';      // lower case
+    DriveKind kind = DriveKind::Fixed;
+    std::string label;      // may be empty
+    std::string description; // where the drive is on the host, for the views only
+};
+
+// What a folder entry is, as the program sees it.
+enum class EntryType : std::uint8_t {
+    File,      // a regular file, or a link to one
+    Directory, // a folder, or a link to one
+    Other,     // a FIFO, socket, device node or dangling link: always a system file
+};
+
+struct DirEntry {
+    std::string name;          // the name as the program sees it
+    EntryType type = EntryType::File;
+    bool link = false;         // the entry itself is a symbolic link
+    bool hidden = false;
+    bool system = false;
+};
+
+struct Listing {
+    std::string path;
+    std::vector<DirEntry> entries;
+};
+
+// Identifies the state of a folder's list of entries. Two equal stamps with `settled` true mean
+// the folder's entries have not changed in between; an unsettled stamp (the folder changed too
+// recently for the clock to tell two changes apart) never matches.
+struct DirStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t changeNs = 0;
+    bool settled = false;
+
+    bool SameAs(const DirStamp& other) const {
+        return settled && other.settled && device == other.device && inode == other.inode &&
+               changeNs == other.changeNs;
+    }
+};
+
+// The four counts of GetDiskFreeSpaceA, wide enough for any disk.
+struct DiskFreeCounts {
+    std::uint64_t sectorsPerCluster = 0;
+    std::uint64_t bytesPerSector = 0;
+    std::uint64_t freeClusters = 0;
+    std::uint64_t totalClusters = 0;
+};
+
+enum class QueryAttr { Normal, Directory };
+
+// Which entries a caller of ReadDirectory will use: a directory list needs only the folders, a
+// file list only the rest. The service may leave out or skip work on the others, and the fault
+// layer of the tests tells the two readers apart by it.
+enum class EntryFilter { Folders, Files };
+
+constexpr int kDriveRemovable = 2;
+constexpr int kDriveFixed = 3;
+constexpr int kDriveNoRootDir = 1;
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Drives in letter order.
+    virtual std::vector<DriveInfo> Drives() = 0;
+    // The process's current drive, and its current directory on a drive ("c:\work", or "d:\"
+    // for a drive that is not the current one).
+    virtual char CurrentDrive() = 0;
+    virtual std::string CurrentDirectory(char driveLetter) = 0;
+
+    // Every entry of a folder except "." and "..", in no particular order, with the folder's
+    // path as the file system spells it (drive letter in lower case, "\" at the end only for a
+    // root). Throws when the folder cannot be opened or read.
+    virtual Listing ReadDirectory(const std::string& path, EntryFilter filter) = 0;
+    // The stamp of a folder's entries; an unsettled stamp when it cannot be read.
+    virtual DirStamp StampOf(const std::string& path) = 0;
+
+    // Bytes of one file.
+    virtual std::uint64_t FileLen(const std::string& path) = 0;
+    // Normal: the file's name as spelled on disk when a file without hidden or system attribute
+    // is at path, else "". Directory: also the folder's own name for a folder path.
+    virtual std::string DirQuery(const std::string& path, QueryAttr attr) = 0;
+    // Copies a regular file, replacing a file at the target only by a complete copy.
+    virtual void FileCopy(const std::string& from, const std::string& to) = 0;
+    // Renames or moves a file or folder; fails when the new path exists.
+    virtual void Rename(const std::string& from, const std::string& to) = 0;
+    // Moves a file onto an existing target, replacing it atomically.
+    virtual void MoveReplacing(const std::string& from, const std::string& to) = 0;
+    // Deletes one file; never follows a link, never expands a wildcard.
+    virtual void Kill(const std::string& path) = 0;
+    virtual void MkDir(const std::string& path) = 0;
+    virtual void RmDir(const std::string& path) = 0;
+
+    // A failed query answers all counts 0; it never throws.
+    virtual DiskFreeCounts GetDiskFreeSpace(const std::string& root) = 0;
+    // 2 for a removable drive, 3 for a fixed one, 1 for anything else.
+    virtual int GetDriveType(const std::string& root) = 0;
+    // The Windows directory without a trailing "\" (at most 255 characters).
+    virtual std::string GetWindowsDirectory() = 0;
+    // Opens a file with the desktop's program for its type; above 32 is success.
+    virtual int ShellExecute(const std::string& file, const std::string& directory,
+                             int showCommand) = 0;
+};
+
+} // namespace tavix

@@ -1,0 +1,34 @@
+#pragma once
+// Text helpers shared by every part of the program: paths, case-insensitive comparison, the
+// listing order. Texts are UTF-8 where they are valid; bytes that are not valid UTF-8 are kept
+// and compared as they are.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix {
+
+// A directory path and a name joined with "\", the separator added only when the path does not
+// already end with one ("c:\" + "a" is "c:\a", "c:\d" + "a" is "c:\d\a").
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// Whether a directory list's Path is the root of the drive a selector shows: Path equals Drive
+// followed by "\", without regard to case.
+bool IsRootOf(std::string_view path, std::string_view drive);
+
+// Case folding: each UTF-8 character mapped to its simple lower-case form; other bytes kept.
+std::string FoldCase(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// The order of directory and file lists: by name folded to lower case, byte by byte, ties broken
+// by the unfolded bytes.
+bool ListsBefore(std::string_view a, std::string_view b);
+// Sorts names in that order; folds each name once.
+void SortForListing(std::vector<std::string>& names);
+
+// Splits a UTF-8 text into code points; a byte that does not begin a valid sequence becomes
+// 0xDC00 + byte, which no valid text holds, so every input round-trips.
+std::u32string DecodeLossless(std::string_view text);
+
+} // namespace tavix

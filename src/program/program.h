@@ -1,0 +1,41 @@
+#pragma once
+// The whole program without a toolkit: the four forms, with every command bound to its
+// controls. Both runtimes (the Qt window and the headless driver) create one Program over
+// their own services.
+
+#include "app/start.h"
+#include "dialogs/form1.h"
+#include "dialogs/form2.h"
+#include "diskcopy/form3.h"
+
+#include <string_view>
+#include <vector>
+
+namespace tavix {
+
+class Program {
+public:
+    Program(FileSystem& fs, Dialogs& dialogs);
+
+    Start& Main() { return start_; }
+    Form1& About() { return about_; }
+    Form2& Notes() { return notes_; }
+    Form3& DiskCopy() { return diskCopy_; }
+
+    // Start first, then Form1, Form2, Form3.
+    std::vector<Form*> Forms();
+    Form* FindForm(std::string_view name);
+
+    // The runtime calls this when the mount table changed (a disk was inserted or removed):
+    // every drive selector re-reads the drives, and Disk Copy's list of removable drives
+    // follows.
+    void DrivesChanged();
+
+private:
+    Start start_;
+    Form1 about_;
+    Form2 notes_;
+    Form3 diskCopy_;
+};
+
+} // namespace tavix

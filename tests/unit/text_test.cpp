@@ -1,0 +1,38 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tavix {
+namespace {
+
+TEST(JoinPath, AddsOneSeparatorOnlyWhereNeeded) {
+    EXPECT_EQ(JoinPath("c:\\", "a.txt"), "c:\\a.txt");
+    EXPECT_EQ(JoinPath("c:\\work", "a.txt"), "c:\\work\\a.txt");
+}
+
+TEST(RootTest, ComparesWithoutCaseAndNeedsTheBackslash) {
+    EXPECT_TRUE(IsRootOf("C:\\", "c:"));
+    EXPECT_TRUE(IsRootOf("c:\\", "c:"));
+    EXPECT_FALSE(IsRootOf("c:\\work", "c:"));
+    EXPECT_FALSE(IsRootOf("d:\\", "c:"));
+    EXPECT_FALSE(IsRootOf("c:", "c:"));
+}
+
+TEST(CaseFolding, FoldsUnicodeAndKeepsInvalidBytes) {
+    EXPECT_TRUE(EqualsNoCase("A.TXT", "a.txt"));
+    EXPECT_TRUE(EqualsNoCase("\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89")); // Été, éTÉ
+    EXPECT_FALSE(EqualsNoCase("a\xff", "a\xfe"));
+    EXPECT_EQ(FoldCase("AB\xff"), "ab\xff");
+}
+
+TEST(ListingOrder, FoldedThenUnfolded) {
+    std::vector<std::string> names = {"b", "B", "a.txt", "A.TXT", "_x", "\xff"};
+    SortForListing(names);
+    // Folded: "a.txt" twice, "b" twice, "_x"; '_' (0x5F) sorts before 'a' (0x61); a tie goes
+    // to the unfolded bytes, where upper case comes first.
+    std::vector<std::string> expected = {"_x", "A.TXT", "a.txt", "B", "b", "\xff"};
+    EXPECT_EQ(names, expected);
+}
+
+} // namespace
+} // namespace tavix
