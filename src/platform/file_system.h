@@ -113,6 +113,9 @@ public:
     virtual int GetDriveType(const std::string& root) = 0;
     // The Windows directory without a trailing "\" (at most 255 characters).
     virtual std::string GetWindowsDirectory() = 0;
+    // Writes everything cached for the drive's file system to the disk, so that a removable
+    // disk may be pulled out at once. Throws when the drive cannot be flushed.
+    virtual void FlushDrive(const std::string& root) { (void)root; }
     // Opens a file with the desktop's program for its type; above 32 is success.
     virtual int ShellExecute(const std::string& file, const std::string& directory,
                              int showCommand) = 0;

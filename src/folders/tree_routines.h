@@ -1,0 +1,37 @@
+#pragma once
+// The folder-tree routines: size, copy, move and delete a whole folder tree. Each walks the tree
+// with the one walker of the process, through the hidden directory list, file list and scratch
+// list box that the caller owns and passes in. They catch nothing: the first failing operation
+// ends the routine and reaches the caller, and what was done before stays done.
+
+#include "platform/dialogs.h"
+#include "platform/dir_list.h"
+#include "platform/file_list.h"
+#include "platform/file_system.h"
+#include "platform/list_box.h"
+
+#include <string>
+
+namespace tavix {
+
+// The total size of the tree's listed files, in megabytes of 1,048,576 bytes, unrounded.
+double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, FileList& files);
+
+// Copies the tree's listed files into the existing folder targetRoot, creating its subfolders.
+void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
+              DirList& dirs, FileList& files);
+
+// Moves the tree's listed files into the existing folder targetRoot, creating its subfolders,
+// then removes the source folders bottom-up (a drive root stays).
+void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
+              DirList& dirs, FileList& files, ListBox& scratch);
+
+// Deletes the tree's listed files and removes its folders bottom-up (a drive root stays). The
+// Windows directory itself is refused with a message of its own, which is no error.
+void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirList& dirs,
+                FileList& files, ListBox& scratch);
+
+// The Windows directory's path with a "\" at the end ("c:\WINDOWS\").
+std::string GetWindowsDir(FileSystem& fs);
+
+} // namespace tavix
