@@ -1,5 +1,5 @@
 #pragma once
-// Form1, the About dialog.
+// Form1, the About dialog: a description of the program and an OK button that closes it.
 
 #include "platform/dialogs.h"
 #include "platform/form.h"
@@ -10,6 +10,9 @@ namespace tavix {
 class Form1 : public Form {
 public:
     explicit Form1(Dialogs& dialogs);
+
+    Label Label1;
+    Button Command1{"Command1", "OK"};
 
 private:
     Dialogs& dialogs_;

@@ -1,9 +1,12 @@
 #pragma once
-// Form2, the Notes and Suggestions dialog.
+// Form2, the Notes and Suggestions dialog: the program's user guide in a read-only text box,
+// and an Exit button that closes it.
 
 #include "platform/dialogs.h"
 #include "platform/form.h"
 #include "platform/simple_controls.h"
+
+#include <string>
 
 namespace tavix {
 
@@ -11,8 +14,14 @@ class Form2 : public Form {
 public:
     explicit Form2(Dialogs& dialogs);
 
+    TextBox Text1;
+    Button Command1{"Command1", "Exit"};
+
 private:
     Dialogs& dialogs_;
 };
+
+// The notes, every line ended by CR LF.
+std::string NotesText();
 
 } // namespace tavix

@@ -64,6 +64,7 @@ public:
     DiskFreeCounts GetDiskFreeSpace(const std::string& root) override;
     int GetDriveType(const std::string& root) override;
     std::string GetWindowsDirectory() override;
+    void FlushDrive(const std::string& root) override;
     int ShellExecute(const std::string& file, const std::string& directory,
                      int showCommand) override;
 

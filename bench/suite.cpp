@@ -1,0 +1,379 @@
+#include "suite.h"
+
+#include "generator.h"
+#include "process.h"
+
+#include <ftw.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+// The suite runs in three phases for every work:
+//   1. a warm-up run of each side, each checked for doing the work (same files, same bytes);
+//   2. the timed runs, Tavix and coreutils in turn, the order swapped at every round so that a
+//      drift of the machine falls on both; fresh input and an empty target are prepared before
+//      every run, outside the timed region;
+//   3. the medians, their ratio and the peak memories, kept for the one table printed at the end.
+
+namespace tavix::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TreeSummary {
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const TreeSummary&) const = default;
+};
+
+TreeSummary* g_summary = nullptr;
+
+int CountEntry(const char*, const struct stat* st, int type, FTW*) {
+    if (type == FTW_F && S_ISREG(st->st_mode)) {
+        ++g_summary->files;
+        g_summary->bytes += static_cast<std::uint64_t>(st->st_size);
+    } else if (type == FTW_D) {
+        ++g_summary->folders;
+    }
+    return 0;
+}
+
+std::optional<TreeSummary> Summarize(const std::string& path) {
+    if (!fs::exists(path)) return std::nullopt;
+    TreeSummary summary;
+    g_summary = &summary;
+    if (::nftw(path.c_str(), CountEntry, 64, FTW_PHYS) != 0)
+        throw std::runtime_error("cannot walk " + path);
+    return summary;
+}
+
+std::string Describe(const std::optional<TreeSummary>& s) {
+    if (!s) return "nothing";
+    return std::to_string(s->files) + " files, " + std::to_string(s->folders) + " folders, " +
+           std::to_string(s->bytes) + " bytes";
+}
+
+using Args = std::vector<std::string>;
+
+struct Work {
+    std::string name;
+    Args tavix;     // the routine and its arguments
+    Args coreutils; // the whole command
+    std::function<void()> prepare;
+    // Empty when the run did the work; otherwise what is wrong.
+    std::function<std::string()> check;
+    std::function<void()> cleanUp;
+    std::string target; // the text of the target column
+    double ratioLimit = 0;
+    std::string note;
+    int runs = 0;
+};
+
+struct Row {
+    std::string work;
+    std::string tavix;
+    std::string coreutils;
+    std::string ratio;
+    std::string tavixMemory;
+    std::string coreutilsMemory;
+    std::string target;
+    std::string met;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string Fixed(double value, int decimals) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    return text.data();
+}
+
+std::string Seconds(double s) { return s < 1 ? Fixed(s * 1000, 1) + " ms" : Fixed(s, 3) + " s"; }
+std::string Megabytes(std::int64_t kib) { return Fixed(static_cast<double>(kib) / 1024, 1) + " MB"; }
+
+void Remove(const std::string& path) { RunChecked({"rm", "-rf", "--", path}); }
+void Duplicate(const std::string& from, const std::string& to) {
+    RunChecked({"cp", "-a", "--", from, to});
+}
+void MakeFolder(const std::string& path) { RunChecked({"mkdir", "-p", "--", path}); }
+
+// The sorted names of a folder's files, as full paths: what `cp DIR/* TARGET/` would be given.
+Args FilesOf(const std::string& dir) {
+    Args files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::function<std::string()> SameTree(const std::string& copy, const std::string& original) {
+    return [copy, original] {
+        auto made = Summarize(copy);
+        auto want = Summarize(original);
+        if (made == want) return std::string();
+        return copy + " holds " + Describe(made) + ", expected " + Describe(want);
+    };
+}
+
+std::function<std::string()> Gone(const std::string& path) {
+    return [path] { return fs::exists(path) ? path + " is still there" : std::string(); };
+}
+
+class Suite {
+public:
+    explicit Suite(const SuiteOptions& options) : o_(options) {}
+
+    int Run() {
+        for (Work& work : Works()) Measure(work);
+        if (!o_.window.empty())
+            MeasureWindow();
+        else
+            for (const char* name : {"window: first paint", "window: 100,000-file folder painted",
+                                     "window: peak memory"})
+                rows_.push_back({name, "not measured", "", "", "", "", WindowTarget(name),
+                                 o_.windowNote.empty() ? "not measured" : o_.windowNote});
+        Print();
+        return failed_ ? 1 : 0;
+    }
+
+private:
+    std::string C(const std::string& rel) const { return o_.c + "/" + rel; }
+    std::string D(const std::string& rel) const { return o_.d + "/" + rel; }
+
+    std::vector<Work> Works() {
+        const std::string tree = C(kTreeFolder);
+        const std::string sub = C(kSubfoldersFolder);
+        std::vector<Work> works;
+        works.push_back({"list + selection line, 100,000 files",
+                         {"list", C(kFlatFolder)},
+                         {"ls", "-l", C(kFlatFolder)},
+                         [] {}, [] { return std::string(); }, [] {},
+                         "ratio at most 1.0 (against `ls -l`)", 1.0, "", o_.runs});
+        works.push_back({"FolderSizeMB, 10,000-file tree",
+                         {"size", tree},
+                         {"du", "-sb", tree},
+                         [] {}, [] { return std::string(); }, [] {},
+                         "ratio at most 1.2 (against `du -sb`)", 1.2, "", o_.runs});
+        {
+            const std::string out = C("out/tree");
+            works.push_back({"CopyTree, 10,000-file tree",
+                             {"copytree", tree, out},
+                             {"cp", "-r", tree, out},
+                             [out] { Remove(out); }, SameTree(out, tree), [out] { Remove(out); },
+                             "ratio at most 1.1 (against `cp -r`)", 1.1, "", o_.runs});
+        }
+        {
+            const std::string out = C("out/sub5000");
+            works.push_back({"CopyTree, 5,000 subfolders",
+                             {"copytree", sub, out},
+                             {"cp", "-r", sub, out},
+                             [out] { Remove(out); }, SameTree(out, sub), [out] { Remove(out); },
+                             "ratio at most 1.5 (against `cp -r`)", 1.5, "", o_.runs});
+        }
+        {
+            const std::string victim = C("work/delete");
+            works.push_back({"DeleteTree, 10,000-file tree",
+                             {"deletetree", victim},
+                             {"rm", "-rf", victim},
+                             [victim, tree] {
+                                 Remove(victim);
+                                 Duplicate(tree, victim);
+                             },
+                             Gone(victim), [victim] { Remove(victim); },
+                             "ratio at most 1.2 (against `rm -rf`)", 1.2, "", o_.runs});
+        }
+        {
+            const std::string from = C("work/move");
+            const std::string to = D("move");
+            works.push_back({"MoveTree across file systems, 10,000-file tree",
+                             {"movetree", from, to},
+                             {"mv", from, to},
+                             [from, to, tree] {
+                                 Remove(from);
+                                 Remove(to);
+                                 Duplicate(tree, from);
+                             },
+                             [from, to, tree] {
+                                 std::string wrong = Gone(from)();
+                                 return wrong.empty() ? SameTree(to, tree)() : wrong;
+                             },
+                             [from, to] {
+                                 Remove(from);
+                                 Remove(to);
+                             },
+                             "ratio at most 1.2 (against `mv`)", 1.2, o_.crossNote, o_.runs});
+        }
+        for (const auto& [name, folder, runs] :
+             {std::tuple{"copy of 2,000 selected files", kSelectionFolder, o_.runs},
+              std::tuple{"copy of the 1 GiB file", kBigFolder, std::max(5, o_.runs - 2)}}) {
+            const std::string from = C(folder);
+            const std::string out = C(std::string("out/") + folder);
+            Args cp{"cp"};
+            for (const std::string& file : FilesOf(from)) cp.push_back(file);
+            cp.push_back(out + "/");
+            works.push_back({name,
+                             {"copyfiles", from, out},
+                             cp,
+                             [out] {
+                                 Remove(out);
+                                 MakeFolder(out);
+                             },
+                             SameTree(out, from), [out] { Remove(out); },
+                             "ratio at most 1.1 (against `cp`)", 1.1, "", runs});
+        }
+        return works;
+    }
+
+    Args TavixCommand(const Args& routine) const {
+        Args argv{o_.self, "-c", o_.c, "-d", o_.d};
+        argv.insert(argv.end(), routine.begin(), routine.end());
+        return argv;
+    }
+
+    // One run of one side: prepared, timed, and checked when asked.
+    std::optional<Measured> RunOnce(const Work& work, const Args& argv, bool check) {
+        work.prepare();
+        Measured m = Spawn(argv);
+        if (m.status != 0) {
+            std::fprintf(stderr, "  %s failed with status %d\n", argv[0].c_str(), m.status);
+            return std::nullopt;
+        }
+        if (check) {
+            std::string wrong = work.check();
+            if (!wrong.empty()) {
+                std::fprintf(stderr, "  %s did not do the work: %s\n", argv[0].c_str(),
+                             wrong.c_str());
+                return std::nullopt;
+            }
+        }
+        return m;
+    }
+
+    void Measure(const Work& work) {
+        std::fprintf(stderr, "%s: %d runs of each side\n", work.name.c_str(), work.runs);
+        const Args tavix = TavixCommand(work.tavix);
+        std::vector<double> tSeconds, cSeconds;
+        std::int64_t tPeak = 0, cPeak = 0;
+        bool ok = RunOnce(work, tavix, true) && RunOnce(work, work.coreutils, true);
+        for (int round = 0; ok && round < work.runs; ++round) {
+            for (int side = 0; ok && side < 2; ++side) {
+                bool tavixSide = (side == 0) == (round % 2 == 0);
+                auto m = RunOnce(work, tavixSide ? tavix : work.coreutils, false);
+                if (!m) {
+                    ok = false;
+                    break;
+                }
+                (tavixSide ? tSeconds : cSeconds).push_back(m->seconds);
+                std::int64_t& peak = tavixSide ? tPeak : cPeak;
+                peak = std::max(peak, m->peakKiB);
+            }
+        }
+        work.cleanUp();
+        std::string target = work.target + (work.note.empty() ? "" : "; " + work.note);
+        if (!ok) {
+            failed_ = true;
+            rows_.push_back({work.name, "failed", "", "", "", "", target, "failed"});
+            return;
+        }
+        double t = Median(tSeconds), c = Median(cSeconds);
+        double ratio = t / c;
+        rows_.push_back({work.name, Seconds(t), Seconds(c), Fixed(ratio, 2), Megabytes(tPeak),
+                         Megabytes(cPeak), target, ratio <= work.ratioLimit ? "yes" : "no"});
+    }
+
+    static std::string WindowTarget(const std::string& name) {
+        if (name.find("first") != std::string::npos) return "under 0.3 s";
+        if (name.find("folder") != std::string::npos) return "under 1 s";
+        return "under 150 MB";
+    }
+
+    // The window rows: the program started with TAVIX_BENCH_PAINT naming the 100,000-file
+    // folder reports, on standard error, the monotonic time of its first paint, of the moment it
+    // opens the folder and of the first paint of the folder's list, then quits.
+    void MeasureWindow() {
+        std::fprintf(stderr, "window: %d runs\n", o_.runs);
+        const std::string log = C("work/window.log");
+        MakeFolder(C("work"));
+        std::vector<double> first, list;
+        std::int64_t peak = 0;
+        std::string failure;
+        for (int run = 0; run <= o_.runs && failure.empty(); ++run) {
+            Measured m = Spawn({o_.window}, log, {"TAVIX_BENCH_PAINT=" + C(kFlatFolder)});
+            std::ifstream in(log);
+            std::string word, event;
+            std::int64_t ns = 0;
+            std::optional<std::int64_t> firstNs, openNs, listNs;
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                if (!(fields >> word >> event >> ns) || word != "tavix-bench-paint") continue;
+                if (event == "first") firstNs = ns;
+                if (event == "open") openNs = ns;
+                if (event == "list") listNs = ns;
+            }
+            if (m.status != 0 || !firstNs || !openNs || !listNs) {
+                failure = "the window reported no paint times (status " +
+                          std::to_string(m.status) + ", see " + log + ")";
+                break;
+            }
+            if (run == 0) continue; // the warm-up
+            first.push_back(static_cast<double>(*firstNs - m.startNs) / 1e9);
+            list.push_back(static_cast<double>(*listNs - *openNs) / 1e9);
+            peak = std::max(peak, m.peakKiB);
+        }
+        if (!failure.empty()) {
+            failed_ = true;
+            std::fprintf(stderr, "  %s\n", failure.c_str());
+            for (const char* name : {"window: first paint", "window: 100,000-file folder painted",
+                                     "window: peak memory"})
+                rows_.push_back({name, "failed", "", "", "", "", WindowTarget(name), "failed"});
+            return;
+        }
+        double f = Median(first), l = Median(list);
+        double mb = static_cast<double>(peak) / 1024;
+        rows_.push_back({"window: first paint", Seconds(f), "", "", Megabytes(peak), "",
+                         "under 0.3 s", f < 0.3 ? "yes" : "no"});
+        rows_.push_back({"window: 100,000-file folder painted", Seconds(l), "", "",
+                         Megabytes(peak), "", "under 1 s", l < 1 ? "yes" : "no"});
+        rows_.push_back({"window: peak memory", Megabytes(peak), "", "", Megabytes(peak), "",
+                         "under 150 MB", mb < 150 ? "yes" : "no"});
+    }
+
+    void Print() const {
+        std::printf("| work | Tavix median | coreutils median | ratio | Tavix peak memory | "
+                    "coreutils peak memory | target | met |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---|---|\n");
+        for (const Row& r : rows_)
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.work.c_str(),
+                        r.tavix.c_str(), r.coreutils.c_str(), r.ratio.c_str(),
+                        r.tavixMemory.c_str(), r.coreutilsMemory.c_str(), r.target.c_str(),
+                        r.met.c_str());
+    }
+
+    const SuiteOptions& o_;
+    std::vector<Row> rows_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+int RunSuite(const SuiteOptions& options) {
+    MakeFolder(options.c + "/out");
+    MakeFolder(options.c + "/work");
+    return Suite(options).Run();
+}
+
+} // namespace tavix::bench

@@ -1,0 +1,149 @@
+#include "fileops/transfer_files.h"
+
+#include "app/start.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+#include <string>
+#include <string_view>
+
+// A transfer runs in three phases:
+//   1. the space test, on the figures the status lines stored last (nothing is recomputed);
+//   2. every selected entry of the working list, in list order, with the entry count read once:
+//      the existence test, the replace question and the self test, then the copy or move;
+//   3. the closing steps shared by the file commands (Start::CloseFileCommand).
+// From phase 2 on a failing step is reported for its file and the command goes on with the next
+// step; it never stops early and never undoes a file that went through.
+
+namespace tavix {
+
+namespace {
+
+constexpr std::string_view kSpaceTitle = "Not enough memory";
+constexpr std::string_view kReplaceQuestion = "File already exists. Replace?";
+constexpr std::string_view kFailureTail =
+    ".  Make sure destination is not write protected or that sourcefile is not in use.";
+constexpr std::string_view kErrorTitle = "Error";
+
+struct Wording {
+    std::string_view noRoomInDestination; // the Source pane works: the room is the Destination's
+    std::string_view noRoomInSource;      // the Destination pane works
+    std::string_view ontoItself;
+    std::string_view failureStart;
+};
+
+constexpr Wording kCopyWording{
+    "Cannot copy selected files.  Not enough memory in destination.",
+    "Cannot copy selected files.  Not enough memory.",
+    "Cannot copy a file onto itself!",
+    "Cannot copy file ",
+};
+
+constexpr Wording kMoveWording{
+    "Cannot move selected files.  Not enough memory in destination.",
+    "Cannot move selected files.  Not enough memory.",
+    "Cannot move a file onto itself!",
+    "Cannot move file ",
+};
+
+class TransferCommand {
+public:
+    TransferCommand(Start& start, Pane& working, Transfer transfer)
+        : start_(start), fs_(start.Fs()), ui_(start.Ui()), working_(working),
+          counterpart_(start.Counterpart(working)), transfer_(transfer),
+          wording_(transfer == Transfer::Copy ? kCopyWording : kMoveWording) {}
+
+    void Run() {
+        if (!RoomForSelection()) {
+            ui_.MessageBox(working_.side == Side::Source ? wording_.noRoomInDestination
+                                                         : wording_.noRoomInSource,
+                           MessageStyle::OkInformation, kSpaceTitle);
+            return;
+        }
+        const int count = working_.files.ListCount();
+        for (int i = 0; i < count; ++i) {
+            if (!working_.files.Selected(i))
+                continue;
+            name_ = working_.files.List(i);
+            TransferOne();
+        }
+        // No file is current in the closing steps. Their failure message names the last file
+        // the loop took, or nothing when none was selected: that is the name the command was
+        // last working on, and it never names a file the command did not handle.
+        start_.CloseFileCommand(working_, [this] { ReportFailure(); });
+    }
+
+private:
+    // The room test compares megabytes in floating point; equal figures pass.
+    bool RoomForSelection() const {
+        return !(counterpart_.freeMB < working_.selectedBytes / 1024 / 1024);
+    }
+
+    void TransferOne() {
+        const std::string origin = working_.PathOf(name_);
+        const std::string target = counterpart_.PathOf(name_);
+        const bool exists = TargetExists(target);
+        if (exists) {
+            ui_.SetPointer(Pointer::Default);
+            const Answer answer =
+                ui_.MessageBox(kReplaceQuestion, MessageStyle::YesNoExclamationDefaultNo, name_);
+            if (answer != Answer::Yes)
+                return;
+            // Only after Yes: a file whose target is itself is first announced as existing.
+            if (EqualsNoCase(target, origin)) {
+                ui_.MessageBox(wording_.ontoItself, MessageStyle::OkInformation, origin);
+                return;
+            }
+        }
+        ui_.SetPointer(Pointer::Hourglass);
+        try {
+            if (transfer_ == Transfer::Copy)
+                fs_.FileCopy(origin, target);
+            else if (exists)
+                // The user agreed to lose the old target, never the moved file: the replacing
+                // move leaves exactly one file, at the target, in a single step.
+                fs_.MoveReplacing(origin, target);
+            else
+                // A plain move refuses to land on anything that appeared at the target since
+                // the test, so nothing is replaced without a question.
+                fs_.Rename(origin, target);
+        } catch (const Error&) {
+            ReportFailure();
+        }
+    }
+
+    // The target exists when the query finds a file whose name equals the entry's without
+    // regard to case. A failing query is reported and counts as no file, so the transfer is
+    // still tried and reports its own failure.
+    bool TargetExists(const std::string& target) {
+        try {
+            return EqualsNoCase(fs_.DirQuery(target, QueryAttr::Normal), name_);
+        } catch (const Error&) {
+            ReportFailure();
+            return false;
+        }
+    }
+
+    void ReportFailure() {
+        ui_.SetPointer(Pointer::Default);
+        ui_.MessageBox(std::string(wording_.failureStart) + name_ + std::string(kFailureTail),
+                       MessageStyle::OkInformation, kErrorTitle);
+    }
+
+    Start& start_;
+    FileSystem& fs_;
+    Dialogs& ui_;
+    Pane& working_;
+    Pane& counterpart_;
+    Transfer transfer_;
+    const Wording& wording_;
+    std::string name_; // the entry being handled, kept after the loop for the closing steps
+};
+
+} // namespace
+
+void TransferSelectedFiles(Start& start, Pane& working, Transfer transfer) {
+    TransferCommand(start, working, transfer).Run();
+}
+
+} // namespace tavix

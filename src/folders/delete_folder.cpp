@@ -1,0 +1,65 @@
+#include "folders/delete_folder.h"
+
+#include "app/start.h"
+#include "folders/folder_paths.h"
+#include "folders/tree_routines.h"
+#include "platform/error.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr const char* kCannotDelete = "Cannot delete this directory.";
+
+// The other pane may have had the deleted folder, or a folder inside it, open. Re-reading a
+// folder that is gone fails, so that pane goes to the nearest folder that is still there, the
+// deleted folder's parent, as a user would go there by hand.
+void FollowDeletion(Pane& other, const std::string& deleted) {
+    try {
+        other.dir.Refresh();
+    } catch (const Error&) {
+        if (!IsSameOrInside(other.dir.Path(), deleted))
+            throw;
+        other.dir.SetPath(ParentFolder(deleted));
+    }
+}
+
+} // namespace
+
+void DeleteOpenFolder(Start& start, Pane& pane) {
+    Dialogs& ui = start.Ui();
+    auto fail = [&ui] {
+        ui.SetPointer(Pointer::Default);
+        ui.MessageBox(kCannotDelete, MessageStyle::OkInformation, "Error");
+    };
+
+    ui.SetPointer(Pointer::Hourglass);
+    // The folder to delete is the one whose files the pane lists. It is tested for a root
+    // itself as well as through the directory list, because after a folder whose files could
+    // not be listed the two lists show different folders, and the root of a drive must never
+    // be emptied from here.
+    const std::string folder = pane.files.Path();
+    if (pane.AtRoot() || folder.empty() || folder.back() == '\\') {
+        fail();
+        return;
+    }
+    try {
+        ui.SetPointer(Pointer::Default);
+        if (ui.MessageBox("Are you sure you want to delete this directory?",
+                          MessageStyle::YesNoExclamationDefaultNo, folder) != Answer::Yes)
+            return;
+        ui.SetPointer(Pointer::Hourglass);
+        DeleteTree(start.Fs(), ui, folder, start.Dir3, start.File3, start.List1);
+        Pane& other = start.Counterpart(pane);
+        pane.dir.SetPath(ParentFolder(folder));
+        FollowDeletion(other, folder);
+        other.files.Refresh();
+        pane.files.Refresh();
+        start.RefreshStatusLines();
+        ui.SetPointer(Pointer::Default);
+    } catch (const Error&) {
+        fail();
+    }
+}
+
+} // namespace tavix

@@ -1,0 +1,51 @@
+#include "folders/folder_paths.h"
+
+#include "platform/text.h"
+
+#include <algorithm>
+
+namespace tavix {
+
+std::string JoinOneSeparator(std::string_view dir, std::string_view rest) {
+    bool dirEnds = !dir.empty() && dir.back() == '\\';
+    bool restBegins = !rest.empty() && rest.front() == '\\';
+    std::string joined(dir);
+    if (dirEnds && restBegins)
+        rest.remove_prefix(1);
+    else if (!dirEnds && !restBegins)
+        joined += '\\';
+    joined += rest;
+    return joined;
+}
+
+std::optional<std::string> TreeTargetOf(std::string_view sourceRoot, std::string_view targetRoot,
+                                        std::string_view d) {
+    // A plain comparison of the bytes, case and all: the walk spells every folder below the
+    // start the way the start folder was opened.
+    if (!(d > sourceRoot))
+        return std::nullopt;
+    std::string_view rel = d.substr(std::min(d.size(), sourceRoot.size()));
+    return JoinOneSeparator(targetRoot, rel);
+}
+
+std::string ParentFolder(std::string_view path) {
+    if (path.size() <= 3)
+        return {};
+    std::size_t cut = path.rfind('\\');
+    if (cut == std::string_view::npos)
+        return {};
+    return std::string(path.substr(0, cut == 2 ? 3 : cut));
+}
+
+bool IsSameOrInside(std::string_view path, std::string_view folder) {
+    // Folded first, so that a character whose folded form is shorter cannot shift the cut.
+    std::string p = FoldCase(path);
+    std::string f = FoldCase(folder);
+    if (f.empty())
+        return false;
+    if (p.size() < f.size() || p.compare(0, f.size(), f) != 0)
+        return false;
+    return p.size() == f.size() || f.back() == '\\' || p[f.size()] == '\\';
+}
+
+} // namespace tavix

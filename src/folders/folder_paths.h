@@ -1,0 +1,28 @@
+#pragma once
+// Path texts of the folder commands and tree routines: where a folder of a tree lands in the
+// target, the parent of an open folder, and whether one folder lies inside another.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+// dir and rest joined with exactly one "\" between them: one of a "\" at the end of dir and one
+// at the start of rest is dropped, and one is put in when neither has it.
+std::string JoinOneSeparator(std::string_view dir, std::string_view rest);
+
+// Where folder d of a walk from sourceRoot lands under targetRoot. Empty for the start folder
+// itself (it is targetRoot, which exists already): every other folder of the walk sorts after
+// sourceRoot, since it begins with it and is longer.
+std::optional<std::string> TreeTargetOf(std::string_view sourceRoot, std::string_view targetRoot,
+                                        std::string_view d);
+
+// The folder that holds path, as a directory list gives it (a root's "\" kept); "" for a root.
+std::string ParentFolder(std::string_view path);
+
+// Whether path is folder or lies inside it, without regard to case and on whole components
+// ("c:\ab" is not inside "c:\a").
+bool IsSameOrInside(std::string_view path, std::string_view folder);
+
+} // namespace tavix

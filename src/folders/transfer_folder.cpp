@@ -1,0 +1,87 @@
+#include "folders/transfer_folder.h"
+
+#include "app/start.h"
+#include "folders/folder_paths.h"
+#include "folders/tree_routines.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace tavix {
+
+// Copying or moving a folder runs in these phases:
+//   1. the refusals: too little room in the target (a copy always, a move only between two
+//      drives), the root of a drive that is not removable, a target that lies inside the
+//      folder itself;
+//   2. the new folder of the same name in the target pane's open folder (none for the root of
+//      a removable disk, whose contents go straight into the open folder);
+//   3. the tree routine;
+//   4. where the panes go: the target opens the new folder, the origin of a move its parent;
+//   5. the status lines of both panes.
+// A failure anywhere after the pointer became the hourglass ends the command with one message;
+// what was done stays done.
+void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
+    FileSystem& fs = start.Fs();
+    Dialogs& ui = start.Ui();
+    Pane& target = start.Counterpart(origin);
+    auto stop = [&ui](const char* message, const char* title) {
+        ui.SetPointer(Pointer::Default);
+        ui.MessageBox(message, MessageStyle::OkInformation, title);
+    };
+
+    ui.SetPointer(Pointer::Hourglass);
+    try {
+        const std::string folder = origin.files.Path();
+        bool betweenDrives = !EqualsNoCase(origin.drive.Drive(), target.drive.Drive());
+        if ((kind == FolderTransfer::Copy || betweenDrives) &&
+            target.freeMB < FolderSizeMB(fs, folder, start.Dir3, start.File3)) {
+            stop("Not enough disk space to copy/move files to.", "Insufficient Memory");
+            return;
+        }
+        bool diskRoot = !folder.empty() && folder.back() == '\\';
+        if (diskRoot && fs.GetDriveType(origin.drive.Drive()) != kDriveRemovable) {
+            stop("Cannot copy this directory.", "Error");
+            return;
+        }
+        // A folder copied into itself would grow while it is walked, and a move would remove
+        // what it has just made: refused before anything is created.
+        if (IsSameOrInside(target.files.Path(), folder)) {
+            stop("Could not complete task.", "Error");
+            return;
+        }
+
+        const std::string parent = ParentFolder(folder);
+        std::string newFolder;
+        if (!diskRoot) {
+            newFolder = JoinOneSeparator(target.files.Path(), folder.substr(parent.size()));
+            fs.MkDir(newFolder);
+            target.files.SetPath(newFolder);
+        }
+
+        if (kind == FolderTransfer::Copy)
+            CopyTree(fs, folder, target.files.Path(), start.Dir3, start.File3);
+        else
+            MoveTree(fs, folder, target.files.Path(), start.Dir3, start.File3, start.List1);
+
+        // A disk's root makes no new folder, and a root has no parent to go to: the target
+        // stays at its open folder and the origin of a move at the root, each showing what is
+        // there now.
+        if (diskRoot)
+            target.dir.Refresh();
+        else
+            target.dir.SetPath(newFolder);
+        target.files.Refresh();
+        if (kind == FolderTransfer::Move) {
+            if (diskRoot)
+                origin.dir.Refresh();
+            else
+                origin.dir.SetPath(parent);
+            origin.files.Refresh();
+        }
+        start.RefreshStatusLines();
+        ui.SetPointer(Pointer::Default);
+    } catch (const Error&) {
+        stop("Could not complete task.", "Error");
+    }
+}
+
+} // namespace tavix

@@ -1,0 +1,142 @@
+#include "folders/tree_routines.h"
+
+#include "folders/folder_paths.h"
+#include "folders/walker.h"
+#include "platform/text.h"
+
+#include <cstdint>
+
+namespace tavix {
+
+// What a tree routine may touch. The directory list and file list the callers pass are Tree
+// lists: they show neither links nor anything that is not a plain file or folder. So a routine
+// never follows a link below its start folder (only the start folder itself may be reached
+// through one), never reads a FIFO, socket or device node, and never changes anything outside
+// the tree. Whatever such a list leaves out stays in its folder, like a hidden file, and keeps
+// that folder from being removed.
+
+namespace {
+
+// A folder's path with its separator, to which one name after another is appended, so that a
+// folder of many files builds each file's path in one buffer.
+class NamesIn {
+public:
+    explicit NamesIn(const std::string& dir) : text_(JoinPath(dir, "")), base_(text_.size()) {}
+    const std::string& Of(const std::string& name) {
+        text_.resize(base_);
+        text_ += name;
+        return text_;
+    }
+
+private:
+    std::string text_;
+    std::size_t base_;
+};
+
+// Visits every folder of the tree in pre-order, the start folder first under the path given.
+template <typename Visit> void ForEachFolder(const std::string& start, DirList& dirs, Visit visit) {
+    std::string dir = start;
+    WalkBegin(dir, dirs);
+    do {
+        visit(dir);
+    } while (WalkNext(dir));
+}
+
+// Makes each folder of the walk in the target (the start folder is the target root, which
+// exists), then hands each listed file's origin and target path to transfer.
+template <typename Transfer>
+void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
+                       DirList& dirs, FileList& files, Transfer transfer) {
+    ForEachFolder(sourceRoot, dirs, [&](const std::string& dir) {
+        std::optional<std::string> made = TreeTargetOf(sourceRoot, targetRoot, dir);
+        if (made)
+            fs.MkDir(*made);
+        files.SetPath(dir);
+        NamesIn from(dir);
+        NamesIn to(made ? *made : targetRoot);
+        for (int i = 0; i < files.ListCount(); ++i) {
+            const std::string& name = files.List(i);
+            transfer(from.Of(name), to.Of(name));
+        }
+    });
+}
+
+// Removes the tree's folders bottom-up: pre-order puts every folder after its parent, so the
+// reverse of the walk removes children first. A drive root stays.
+void RemoveFolders(FileSystem& fs, const std::string& start, DirList& dirs, ListBox& scratch) {
+    scratch.Clear();
+    ForEachFolder(start, dirs, [&](const std::string& dir) { scratch.AddItem(dir); });
+    for (int i = scratch.ListCount() - 1; i >= 0; --i) {
+        const std::string& dir = scratch.List(i);
+        if (!dir.empty() && dir.back() != '\\')
+            fs.RmDir(dir);
+    }
+    scratch.Clear();
+}
+
+} // namespace
+
+double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, FileList& files) {
+    std::uint64_t total = 0;
+    ForEachFolder(path, dirs, [&](const std::string& dir) {
+        files.SetPath(dir);
+        NamesIn names(files.Path());
+        for (int i = 0; i < files.ListCount(); ++i)
+            total += fs.FileLen(names.Of(files.List(i)));
+    });
+    return static_cast<double>(total) / 1024 / 1024;
+}
+
+void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
+              DirList& dirs, FileList& files) {
+    ForEachFileMapped(
+        fs, sourceRoot, targetRoot, dirs, files,
+        [&](const std::string& from, const std::string& to) { fs.FileCopy(from, to); });
+}
+
+// Moving goes file by file, never as a rename of the folder: the files a Tree list leaves out
+// (hidden, system, links) must stay where they are, and a folder renamed whole would take them
+// along.
+void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
+              DirList& dirs, FileList& files, ListBox& scratch) {
+    ForEachFileMapped(fs, sourceRoot, targetRoot, dirs, files,
+                      [&](const std::string& from, const std::string& to) { fs.Rename(from, to); });
+    RemoveFolders(fs, sourceRoot, dirs, scratch);
+}
+
+void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirList& dirs,
+                FileList& files, ListBox& scratch) {
+    std::string windows = GetWindowsDir(fs);
+    windows.pop_back();
+    if (EqualsNoCase(path, windows)) {
+        dialogs.SetPointer(Pointer::Default);
+        dialogs.MessageBox("Cannot delete WINDOWS directory.", MessageStyle::OkInformation,
+                           "Error");
+        return;
+    }
+    ForEachFolder(path, dirs, [&](const std::string& dir) {
+        files.SetPath(dir);
+        NamesIn names(dir);
+        for (int i = 0; i < files.ListCount(); ++i)
+            fs.Kill(names.Of(files.List(i)));
+    });
+    RemoveFolders(fs, path, dirs, scratch);
+}
+
+std::string GetWindowsDir(FileSystem& fs) {
+    // The answer as a buffer of 255 characters holds it: at most 255 characters, up to the
+    // first NUL, without the blanks around it.
+    constexpr std::size_t kBufferSize = 255;
+    std::string dir = fs.GetWindowsDirectory();
+    if (dir.size() > kBufferSize)
+        dir.resize(kBufferSize);
+    if (std::size_t nul = dir.find('\0'); nul != std::string::npos)
+        dir.resize(nul);
+    std::size_t first = dir.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "\\";
+    dir = dir.substr(first, dir.find_last_not_of(' ') - first + 1);
+    return dir + "\\";
+}
+
+} // namespace tavix

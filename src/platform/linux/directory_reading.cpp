@@ -1,0 +1,139 @@
+// Reading folders: their entries with the attributes the program sees, and their stamps.
+
+#include "platform/linux/directory_stamp.h"
+#include "platform/linux/linux_state.h"
+#include "platform/linux/system_error.h"
+#include "platform/linux/unique_fd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace tavix {
+
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+EntryType TypeOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return EntryType::File;
+    if (S_ISDIR(mode)) return EntryType::Directory;
+    return EntryType::Other;
+}
+
+// The type of one entry of an open folder. The kernel's d_type answers for almost every entry
+// without a stat; a link is shown as what it points to, and one that points nowhere (or into a
+// loop) is a system file.
+EntryType TypeOf(int folder, const dirent& e, bool& link) {
+    unsigned char type = e.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(folder, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryType::Other;
+        if (!S_ISLNK(st.st_mode)) return TypeOfMode(st.st_mode);
+        type = DT_LNK;
+    }
+    switch (type) {
+    case DT_REG: return EntryType::File;
+    case DT_DIR: return EntryType::Directory;
+    case DT_LNK: {
+        link = true;
+        struct stat st;
+        if (fstatat(folder, e.d_name, &st, 0) != 0) return EntryType::Other;
+        return TypeOfMode(st.st_mode);
+    }
+    default: return EntryType::Other;
+    }
+}
+
+// Whether an entry of kernel type `type` can be left out without a stat: a directory list wants
+// folders only, a file list everything else. Links and unknown types must be looked at.
+bool SkippableUnseen(unsigned char type, EntryFilter filter) {
+    if (type == DT_UNKNOWN || type == DT_LNK) return false;
+    return (type == DT_DIR) != (filter == EntryFilter::Folders);
+}
+
+} // namespace
+
+bool StampIsSettled(std::int64_t changeSec, std::int64_t changeNsec, std::int64_t nowNs) {
+    // The kernel stamps a change with its coarse clock, which moves one tick (1 to 10 ms) at a
+    // time, so two changes within one tick can leave the same change time. A stamp read after
+    // that tick has passed is safe: any later change gets a later time. 50 ms covers the
+    // coarsest tick. A change time with no nanoseconds comes from a file system that keeps whole
+    // seconds, or two (FAT); there the same holds only once two seconds have passed.
+    std::int64_t changeNs = changeSec * kNsPerSecond + changeNsec;
+    std::int64_t margin = kNsPerSecond / 20;
+    if (changeNsec == 0) margin += 2 * kNsPerSecond;
+    return nowNs - changeNs >= margin;
+}
+
+Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filter) {
+    ResolvedPath r = state_->Resolve(path);
+    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such folder");
+    UniqueFd fd(open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) ThrowSystemError(errno, path, "open");
+    DirHandle dir(fdopendir(fd.Get()));
+    if (!dir) ThrowSystemError(errno, path, "fdopendir");
+    const int folder = fd.Release(); // the handle closes it now
+
+    Listing listing;
+    listing.path = r.Canonical();
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(dir.get());
+        if (e == nullptr) {
+            if (errno != 0) ThrowSystemError(errno, path, "readdir");
+            break;
+        }
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (SkippableUnseen(e->d_type, filter)) continue;
+        bool link = false;
+        EntryType type = TypeOf(folder, *e, link);
+        if ((type == EntryType::Directory) != (filter == EntryFilter::Folders)) continue;
+
+        DirEntry& entry = listing.entries.emplace_back();
+        std::size_t length = std::strlen(name);
+        if (std::memchr(name, '\\', length) != nullptr)
+            entry.name = WindowsName(std::string_view(name, length));
+        else
+            entry.name.assign(name, length);
+        entry.type = type;
+        entry.link = link;
+        entry.hidden = name[0] == '.';
+        entry.system = type == EntryType::Other;
+    }
+    return listing;
+}
+
+DirStamp LinuxFileSystem::StampOf(const std::string& path) {
+    struct stat st;
+    try {
+        ResolvedPath r = state_->Resolve(path);
+        if (!r.exists || stat(r.host.c_str(), &st) != 0) return {};
+    } catch (const Error&) {
+        return {};
+    }
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    DirStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.changeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNsPerSecond +
+                     st.st_ctim.tv_nsec;
+    stamp.settled = StampIsSettled(st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
+                                   static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond +
+                                       now.tv_nsec);
+    return stamp;
+}
+
+} // namespace tavix

@@ -1,0 +1,42 @@
+#pragma once
+// The translation between Windows paths and host paths, without touching the disk.
+//
+// A Windows path is a drive designator and components separated by "\" (or "/", which Windows
+// accepts too). A host name may hold a "\", which the program would take for a separator: it is
+// shown as U+F05C, a private-use character no real name uses, and mapped back on the way down.
+// Every other byte, valid UTF-8 or not, passes untouched, so every host name round-trips.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+// The UTF-8 form of U+F05C, the stand-in for a "\" inside a host name.
+inline constexpr std::string_view kBackslashStandIn = "\xEF\x81\x9C";
+
+// Appends the host form of one Windows path component to `out`.
+void AppendHostName(std::string& out, std::string_view windowsName);
+// Appends the Windows form of one host name to `out`.
+void AppendWindowsName(std::string& out, std::string_view hostName);
+std::string WindowsName(std::string_view hostName);
+
+// The drive letter (lower case) of a path that begins with a designator ("C:", "c:\x"), or 0.
+char DesignatorLetter(std::string_view path);
+
+// The host path of the components of `rest` below the host folder `hostRoot`. `rest` is the part
+// of a Windows path after its designator and begins with a separator. "." components are
+// dropped and ".." goes to the parent, never above the root. Throws InvalidName (naming
+// `windowsPath`) for an empty component, which is a separator doubled or at the end of a name,
+// and for a NUL byte; the root's own separator is no component.
+std::string HostPathBelow(std::string_view hostRoot, std::string_view rest,
+                          const std::string& windowsPath);
+
+// The Windows path of `hostPath`, whose first `rootLength` bytes are the host root of drive
+// `letter`: lower-case designator, "\" at the end only for the root.
+std::string WindowsPathOf(char letter, std::string_view hostPath, std::size_t rootLength);
+
+// Where the last component of a host path begins (after the last "/").
+std::size_t NameOffset(std::string_view hostPath);
+
+} // namespace tavix

@@ -1,0 +1,72 @@
+#pragma once
+// What the operations of LinuxFileSystem share: the drive map, the current directories, and the
+// resolution of Windows paths onto host paths.
+
+#include "platform/linux/host_names.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/mount_table.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix {
+
+// A Windows path resolved onto the host. When the entry exists, `host` is its path as spelled on
+// disk; otherwise the path of its folder as spelled on disk and the last name as the caller
+// spelled it.
+struct ResolvedPath {
+    std::string_view windows; // the caller's path, for errors; valid while the call runs
+    char letter = 'c';
+    std::string host;
+    std::size_t rootLength = 0; // host[0, rootLength) is the drive's host root
+    bool exists = false;
+    struct stat st {};        // lstat of the entry when it exists
+    std::string spelled;      // the last name as the caller spelled it, when that spelling was
+                              // not on disk and another spelling of it was found
+
+    bool IsRoot() const { return host.size() == rootLength; }
+    // The host name of the last component ("" for a root).
+    std::string_view Name() const {
+        return IsRoot() ? std::string_view() : std::string_view(host).substr(NameOffset(host));
+    }
+    // The host folder that holds the entry.
+    std::string Folder() const;
+    // The entry's host path with the last name as the caller spelled it.
+    std::string SpelledHost() const;
+    // The Windows path as the file system spells it.
+    std::string Canonical() const { return WindowsPathOf(letter, host, rootLength); }
+    std::string Windows() const { return std::string(windows); }
+};
+
+struct LinuxFileSystem::State {
+    explicit State(LinuxFileSystemOptions opts);
+
+    // Re-reads the mount table when the kernel says it changed.
+    void FollowMountTable();
+    const DriveMapping* Drive(char letter) const;
+    // Resolves a Windows path: each component exactly first, then without regard to case.
+    // Throws when the drive is unknown or not ready, or when a folder on the way is missing;
+    // the last component need not exist.
+    ResolvedPath Resolve(const std::string& windowsPath);
+    std::optional<std::string> WindowsPath(std::string_view hostPath) const;
+    std::string CurrentDirectoryOf(char letter) const;
+
+    LinuxFileSystemOptions options;
+    std::vector<DriveMapping> drives; // in letter order
+    std::unique_ptr<MountWatch> watch;
+    char currentLetter = 'c';
+    std::string currentDirectory = "c:\\";
+    std::string windowsDirectory; // the default one, once made
+    std::vector<char> copyBuffer; // kept for the read/write copy, which needs a large buffer
+
+private:
+    void LoadMountTable();
+    void ResolveWithoutCase(ResolvedPath& r, std::size_t known);
+};
+
+} // namespace tavix

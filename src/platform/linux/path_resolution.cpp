@@ -1,0 +1,158 @@
+// Resolution of Windows paths onto host paths.
+//
+// Windows names are compared without regard to case; Linux names are not. A path is tried
+// exactly first, with one lstat of the whole host path, which is what almost every call finds.
+// Only when that fails are the components looked up one by one: each exactly first, then by a
+// scan of its folder for a name equal without regard to case, taking the first in listing order.
+// So an existing A.TXT is the target of a.txt, and a folder holding both a.txt and A.TXT still
+// reaches each by its exact name.
+
+#include "platform/linux/linux_state.h"
+#include "platform/linux/system_error.h"
+#include "platform/text.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tavix {
+
+namespace {
+
+// Whether a host name equals a folded name without regard to case. ASCII names, nearly all of a
+// large folder, are compared byte by byte without building a folded copy.
+bool FoldsTo(std::string_view name, std::string_view folded) {
+    bool ascii = std::all_of(name.begin(), name.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return FoldCase(name) == folded;
+    if (name.size() != folded.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != folded[i]) return false;
+    }
+    return true;
+}
+
+// The name in `folder` equal to `name` without regard to case, the first in listing order; none
+// when there is none or the folder cannot be listed. Names equal without regard to case fold
+// alike, so the listing order among them is the order of their bytes.
+std::optional<std::string> FindWithoutCase(const std::string& folder, std::string_view name) {
+    std::string folded = FoldCase(name);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* e = readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (entry == "." || entry == "..") continue;
+        if (FoldsTo(entry, folded) && (!best || entry < *best)) best = std::string(entry);
+    }
+    closedir(dir);
+    return best;
+}
+
+} // namespace
+
+std::string ResolvedPath::Folder() const {
+    if (IsRoot()) return host;
+    return host.substr(0, std::max(NameOffset(host) - 1, rootLength));
+}
+
+std::string ResolvedPath::SpelledHost() const {
+    if (spelled.empty()) return host;
+    return host.substr(0, NameOffset(host)) + spelled;
+}
+
+ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
+    FollowMountTable();
+    char letter = DesignatorLetter(windowsPath);
+    if (letter == 0) throw Error(ErrorKind::InvalidName, windowsPath, "no drive designator");
+    const DriveMapping* drive = Drive(letter);
+    if (drive == nullptr) throw Error(ErrorKind::NotReady, windowsPath, "no such drive");
+
+    std::string_view rest = std::string_view(windowsPath).substr(2);
+    std::string combined;
+    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
+        // "c:" and "c:name" are relative to the drive's current directory, as on Windows.
+        combined = CurrentDirectoryOf(letter);
+        if (!rest.empty()) combined = JoinPath(combined, rest);
+        rest = std::string_view(combined).substr(2);
+    }
+
+    ResolvedPath r;
+    r.windows = windowsPath;
+    r.letter = letter;
+    r.rootLength = drive->hostRoot.size();
+    r.host = HostPathBelow(drive->hostRoot, rest, windowsPath);
+    if (lstat(r.host.c_str(), &r.st) == 0) {
+        r.exists = true;
+        return r;
+    }
+    int err = errno;
+    if (err != ENOENT && err != ENOTDIR) ThrowSystemError(err, windowsPath, "lstat");
+    if (r.IsRoot()) throw Error(ErrorKind::NotReady, windowsPath, "the drive's folder is missing");
+
+    // Most misses are a new name in a folder that exists as spelled: then only the last name
+    // needs a search.
+    std::string folder = r.Folder();
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            throw Error(ErrorKind::NotADirectory, windowsPath, "a file on the way");
+        ResolveWithoutCase(r, folder.size());
+        return r;
+    }
+    err = errno;
+    if (err == ENOTDIR) throw Error(ErrorKind::NotADirectory, windowsPath, "a file on the way");
+    if (err != ENOENT) ThrowSystemError(err, windowsPath, "stat");
+    std::string root = r.host.substr(0, r.rootLength);
+    if (stat(root.c_str(), &st) != 0)
+        throw Error(ErrorKind::NotReady, windowsPath, "the drive's folder is missing");
+    ResolveWithoutCase(r, r.rootLength);
+    return r;
+}
+
+void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t known) {
+    // r.host[0, known) is a folder that exists as spelled; the names after it are looked up one
+    // by one. The names are views into r.host, which is replaced only at the end.
+    std::string path = r.host.substr(0, known);
+    std::size_t i = known;
+    while (i < r.host.size()) {
+        if (r.host[i] == '/') {
+            ++i;
+            continue;
+        }
+        std::size_t end = std::min(r.host.find('/', i), r.host.size());
+        std::string_view name = std::string_view(r.host).substr(i, end - i);
+        const bool last = end == r.host.size();
+        i = end;
+
+        const std::size_t folderLength = path.size();
+        if (path.back() != '/') path += '/';
+        const std::size_t nameAt = path.size();
+        path += name;
+        if (lstat(path.c_str(), &r.st) == 0) continue;
+        int err = errno;
+        if (err == ENOTDIR) throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
+        if (err != ENOENT) ThrowSystemError(err, r.Windows(), "lstat");
+
+        std::optional<std::string> match = FindWithoutCase(path.substr(0, folderLength), name);
+        if (match) {
+            path.replace(nameAt, std::string::npos, *match);
+            if (lstat(path.c_str(), &r.st) == 0) {
+                if (last) r.spelled = std::string(name);
+                continue;
+            }
+            path.replace(nameAt, std::string::npos, name); // it went away meanwhile
+        }
+        if (!last) throw Error(ErrorKind::NotFound, r.Windows(), "a folder on the way is missing");
+        r.host = std::move(path);
+        r.exists = false;
+        return;
+    }
+    r.host = std::move(path);
+    r.exists = true;
+}
+
+} // namespace tavix

@@ -1,0 +1,61 @@
+#include "platform/qt/look.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+#include <QWidget>
+
+namespace tavix {
+
+namespace {
+
+// Faces metrically close to the Windows ones the forms were designed with come first, so that
+// texts fit the controls as they did; the desktop's own font is the last resort.
+QStringList FallbackFamilies(bool monospace) {
+    QStringList families =
+        monospace ? QStringList{"Liberation Mono", "Cousine", "Nimbus Mono PS", "Courier"}
+                  : QStringList{"Liberation Sans", "Arimo", "Arial", "Nimbus Sans", "Helvetica"};
+    QStringList installed;
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family)) installed << family;
+    installed << QFontDatabase::systemFont(monospace ? QFontDatabase::FixedFont
+                                                     : QFontDatabase::GeneralFont)
+                     .family();
+    return installed;
+}
+
+} // namespace
+
+QFont FontOf(const FontSpec& spec) {
+    const QString face = QString::fromStdString(spec.face);
+    const bool monospace = face.contains("Courier", Qt::CaseInsensitive);
+    QFont font;
+    font.setFamilies(QFontDatabase::hasFamily(face) ? QStringList{face}
+                                                    : FallbackFamilies(monospace));
+    font.setStyleHint(monospace ? QFont::TypeWriter : QFont::SansSerif);
+    font.setPointSizeF(spec.points);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    return font;
+}
+
+QColor ColourOf(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+void ApplyColours(QWidget& widget, const Control& control, ColourRoles roles) {
+    if (!control.background && !control.foreground) return;
+    QPalette palette = widget.palette();
+    if (control.background) {
+        palette.setColor(roles.background, ColourOf(*control.background));
+        widget.setAutoFillBackground(true);
+    }
+    if (control.foreground) palette.setColor(roles.foreground, ColourOf(*control.foreground));
+    widget.setPalette(palette);
+}
+
+QString ShownLines(std::string_view text) {
+    QString shown = Shown(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QChar('\r'), QChar('\n'));
+    return shown;
+}
+
+} // namespace tavix

@@ -1,0 +1,48 @@
+#pragma once
+// What the directory list and file list views share: a list view that reads its model's state
+// directly. The selection is the control model's: rows are painted selected from it, and the
+// view keeps no selection of its own.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+namespace tavix {
+
+enum ModelListRole {
+    kSelectedRole = Qt::UserRole + 1, // bool: the row is selected in the control model
+    kIndentRole,                      // int: pixels the row is moved to the right
+};
+
+// Paints each row as the control model says: selected or not, and indented.
+class ModelStateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+// An item model whose rows are read from a control model on demand.
+class ModelListItems : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // The control's entries changed: every row is read afresh.
+    void Reload() {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
+// Sets up a list view over such a model: one column of rows of one height, no selection and
+// no editing of its own, the delegate above.
+void ConfigureModelList(QListView& view, ModelListItems& items);
+
+// The row under a point of the viewport while the left button is held: a point above or below
+// the viewport gives the row beyond the first or last one shown, so that dragging out of the
+// list keeps extending the run.
+int RowForDrag(const QListView& view, QPoint point, int rowCount);
+
+// How many rows a page of the viewport holds, at least 1.
+int RowsPerPage(const QListView& view);
+
+} // namespace tavix

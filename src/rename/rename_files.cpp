@@ -1,0 +1,40 @@
+#include "rename/rename_files.h"
+
+#include "app/start.h"
+#include "folders/rename_open_folder.h"
+#include "platform/error.h"
+#include "rename/rename_loop.h"
+
+namespace tavix {
+
+void RenameFiles(Start& start, Pane& pane, WhenNoneSelected whenNone) {
+    Dialogs& ui = start.Ui();
+    int selectedSeen = 0;
+    const LoopEnd end = ForEachSelectedEntry(pane.files, [&](const std::string& name) {
+        ++selectedSeen;
+        const std::string answer =
+            ui.InputBox("Enter new name including extension", "New name for " + name, name);
+        // An empty answer (also Cancel) keeps this file's name and goes straight to the next.
+        if (answer.empty())
+            return LoopStep::Next;
+        // The answer is taken as typed: a name the file system cannot hold, or one that leads
+        // into a folder that is not there, fails in the rename like an existing name does.
+        try {
+            start.Fs().Rename(pane.PathOf(name), pane.PathOf(answer));
+        } catch (const Error&) {
+            return AskAfterFailedRename(ui, name);
+        }
+        return LoopStep::Next;
+    });
+    // Cancel in the error box leaves the lists as they were, showing the former names.
+    if (end == LoopEnd::Aborted)
+        return;
+    if (selectedSeen == 0 && whenNone == WhenNoneSelected::RenameFolder) {
+        RenameOpenFolder(start, pane);
+        return;
+    }
+    start.File1.Refresh();
+    start.File2.Refresh();
+}
+
+} // namespace tavix

@@ -1,0 +1,157 @@
+#include "folders/tree_routines.h"
+
+#include "platform/error.h"
+#include "platform/linux/linux_file_system.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tavix {
+namespace {
+
+// The routines never talk to the user here: none of these trees is the Windows directory.
+class NoDialogs : public Dialogs {
+public:
+    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
+        ADD_FAILURE() << "unexpected message " << prompt;
+        return Answer::Ok;
+    }
+    std::string InputBox(std::string_view prompt, std::string_view, std::string_view) override {
+        ADD_FAILURE() << "unexpected input box " << prompt;
+        return {};
+    }
+    void SetPointer(Pointer) override {}
+    void Show(Form&) override {}
+    void Unload(Form&) override {}
+    [[noreturn]] void End() override { throw ProgramEnded{}; }
+};
+
+// The routines on real folders: what they leave alone matters as much as what they do.
+class TreeRoutinesTest : public ::testing::Test {
+protected:
+    NoDialogs ui;
+    test::TempDrive drive;
+    LinuxFileSystem fs{drive.Options()};
+    DirList dirs{"Dir3", fs, ListScope::Tree};
+    FileList files{"File3", fs, SelectionMode::Single, ListScope::Tree};
+    ListBox scratch{"List1"};
+};
+
+TEST_F(TreeRoutinesTest, SizeCountsListedFilesOnTwoLevels) {
+    drive.File("T\\a", 1048576);
+    drive.File("T\\S\\b", 1048576);
+    drive.File("T\\S\\c", 1048576);
+    drive.File("T\\.hidden", 5000);
+    drive.Fifo("T\\S\\pipe"); // a FIFO would block a reader: never opened, never counted
+    EXPECT_DOUBLE_EQ(FolderSizeMB(fs, "c:\\T", dirs, files), 3.0);
+}
+
+TEST_F(TreeRoutinesTest, CopyLeavesOutFifosAndLinksAndFollowsNone) {
+    drive.File("T\\a.txt", 3);
+    drive.Fifo("T\\pipe");
+    drive.File("Outside\\secret.txt", 7);
+    drive.Link("T\\Sub\\toOutside", "Outside");
+    drive.Link("T\\Sub\\toSecret", "Outside\\secret.txt");
+    drive.Dirs({"Copy"});
+    CopyTree(fs, "c:\\T", "c:\\Copy", dirs, files);
+    EXPECT_TRUE(drive.Exists("Copy\\a.txt"));
+    EXPECT_TRUE(drive.Exists("Copy\\Sub"));
+    EXPECT_FALSE(drive.Exists("Copy\\pipe"));
+    EXPECT_FALSE(drive.Exists("Copy\\Sub\\toOutside"));
+    EXPECT_FALSE(drive.Exists("Copy\\Sub\\toSecret"));
+}
+
+TEST_F(TreeRoutinesTest, DeleteAndMoveNeverReachThroughAnInnerLink) {
+    drive.File("Outside\\keep.txt", 4);
+    drive.Dirs({"Outside\\Inner"});
+    for (const char* tree : {"Del", "Mov"}) {
+        drive.File(std::string(tree) + "\\Sub\\gone.txt", 1);
+        drive.Link(std::string(tree) + "\\Sub\\toOutside", "Outside");
+        drive.Link(std::string(tree) + "\\toKeep", "Outside\\keep.txt");
+    }
+    // The links stay in their folders like hidden files, so those folders cannot be removed.
+    EXPECT_THROW(DeleteTree(fs, ui, "c:\\Del", dirs, files, scratch), Error);
+    drive.Dirs({"Target"});
+    EXPECT_THROW(MoveTree(fs, "c:\\Mov", "c:\\Target", dirs, files, scratch), Error);
+
+    EXPECT_FALSE(drive.Exists("Del\\Sub\\gone.txt"));
+    EXPECT_TRUE(drive.Exists("Target\\Sub\\gone.txt"));
+    EXPECT_TRUE(drive.Exists("Del\\Sub\\toOutside"));
+    EXPECT_TRUE(drive.Exists("Mov\\toKeep"));
+    EXPECT_TRUE(drive.Exists("Outside\\keep.txt"));
+    EXPECT_TRUE(drive.Exists("Outside\\Inner"));
+    EXPECT_FALSE(drive.Exists("Target\\toKeep"));
+    EXPECT_FALSE(drive.Exists("Target\\Sub\\toOutside\\Inner"));
+}
+
+TEST_F(TreeRoutinesTest, FifoKeepsItsFolderFromBeingRemoved) {
+    drive.File("T\\Sub\\a", 1);
+    drive.Fifo("T\\Sub\\pipe");
+    drive.Dirs({"T\\Later"});
+    try {
+        DeleteTree(fs, ui, "c:\\T", dirs, files, scratch);
+        FAIL() << "a folder holding a FIFO was removed";
+    } catch (const Error&) {
+    }
+    // Sub is the last folder of the walk, so it is the first to be removed and fails; Later
+    // and T, before it in walk order, stay.
+    EXPECT_FALSE(drive.Exists("T\\Sub\\a"));
+    EXPECT_TRUE(drive.Exists("T\\Sub\\pipe"));
+    EXPECT_TRUE(drive.Exists("T\\Later"));
+}
+
+// A service that knows nothing but the Windows directory it is given.
+class WindowsDirOnly : public FileSystem {
+public:
+    explicit WindowsDirOnly(std::string dir) : dir_(std::move(dir)) {}
+    std::string GetWindowsDirectory() override { return dir_; }
+
+    std::vector<DriveInfo> Drives() override { throw std::logic_error("unused"); }
+    char CurrentDrive() override { throw std::logic_error("unused"); }
+    std::string CurrentDirectory(char) override { throw std::logic_error("unused"); }
+    Listing ReadDirectory(const std::string&, EntryFilter) override {
+        throw std::logic_error("unused");
+    }
+    DirStamp StampOf(const std::string&) override { throw std::logic_error("unused"); }
+    std::uint64_t FileLen(const std::string&) override { throw std::logic_error("unused"); }
+    std::string DirQuery(const std::string&, QueryAttr) override {
+        throw std::logic_error("unused");
+    }
+    void FileCopy(const std::string&, const std::string&) override {}
+    void Rename(const std::string&, const std::string&) override {}
+    void MoveReplacing(const std::string&, const std::string&) override {}
+    void Kill(const std::string&) override {}
+    void MkDir(const std::string&) override {}
+    void RmDir(const std::string&) override {}
+    DiskFreeCounts GetDiskFreeSpace(const std::string&) override { return {}; }
+    int GetDriveType(const std::string&) override { return kDriveFixed; }
+    int ShellExecute(const std::string&, const std::string&, int) override { return 0; }
+
+private:
+    std::string dir_;
+};
+
+TEST(GetWindowsDir, ReadsTheAnswerAsAFixedBufferWould) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string expected;
+    };
+    const std::string longDir = "c:\\" + std::string(300, 'w');
+    const Case cases[] = {
+        {"plain", "c:\\WINDOWS", "c:\\WINDOWS\\"},
+        {"blanks around", "  c:\\WIN DOWS  ", "c:\\WIN DOWS\\"},
+        {"text after a NUL", std::string("c:\\WIN\0junk", 11), "c:\\WIN\\"},
+        {"longer than the buffer", longDir, longDir.substr(0, 255) + "\\"},
+        {"nothing", "", "\\"},
+    };
+    for (const Case& c : cases) {
+        WindowsDirOnly fs(c.answer);
+        EXPECT_EQ(GetWindowsDir(fs), c.expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace tavix

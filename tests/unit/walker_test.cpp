@@ -1,0 +1,122 @@
+#include "folders/walker.h"
+
+#include "platform/error.h"
+#include "platform/linux/linux_file_system.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+class WalkerTest : public ::testing::Test {
+protected:
+    // Every folder of a walk from start, as the callers see them: the start first, under the
+    // path given, then each folder WalkNext yields.
+    std::vector<std::string> Walk(const std::string& start) {
+        std::vector<std::string> seen;
+        std::string dir = start;
+        WalkBegin(dir, lister);
+        do {
+            seen.push_back(dir);
+        } while (WalkNext(dir));
+        return seen;
+    }
+
+    // A chain of folders "d" below rel, depth levels deep; returns the deepest one's path.
+    std::string Chain(const std::string& rel, int depth) {
+        std::string path = rel;
+        for (int k = 0; k < depth; ++k)
+            path += "\\d";
+        drive.Dirs({path});
+        return path;
+    }
+
+    test::TempDrive drive;
+    LinuxFileSystem fs{drive.Options()};
+    DirList lister{"Dir3", fs, ListScope::Tree};
+};
+
+TEST_F(WalkerTest, YieldsEveryFolderInPreOrderThenStaysEnded) {
+    drive.Dirs({"R\\A\\A2", "R\\A\\A1", "R\\B"});
+    drive.File("R\\A\\file.txt");
+    EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A", "c:\\R\\A\\A1",
+                                                       "c:\\R\\A\\A2", "c:\\R\\B"}));
+    // The walk has ended: again false, and the argument is left as it was.
+    std::string dir = "unchanged";
+    EXPECT_FALSE(WalkNext(dir));
+    EXPECT_FALSE(WalkNext(dir));
+    EXPECT_EQ(dir, "unchanged");
+    EXPECT_EQ(lister.Path(), "c:\\R\\B");
+}
+
+TEST_F(WalkerTest, FolderWithoutSubfoldersIsTheWholeWalk) {
+    drive.Dirs({"Empty"});
+    EXPECT_EQ(Walk("c:\\Empty"), std::vector<std::string>{"c:\\Empty"});
+}
+
+TEST_F(WalkerTest, StartKeepsTheCallersSpellingTheRestTheListers) {
+    drive.Dirs({"Data\\Sub"});
+    EXPECT_EQ(Walk("C:\\DATA"), (std::vector<std::string>{"C:\\DATA", "c:\\Data\\Sub"}));
+}
+
+TEST_F(WalkerTest, DriveRootIsWalkedLikeAnyFolder) {
+    drive.Dirs({"A\\A1", "B"});
+    EXPECT_EQ(Walk("c:\\"), (std::vector<std::string>{"c:\\", "c:\\A", "c:\\A\\A1", "c:\\B"}));
+}
+
+TEST_F(WalkerTest, ReachesExactlyTwoHundredLevelsBelowTheStart) {
+    std::string deepest = Chain("Deep", kWalkDepthLimit);
+    std::vector<std::string> seen = Walk("c:\\Deep");
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kWalkDepthLimit + 1));
+    EXPECT_EQ(seen.back(), "c:\\" + deepest);
+}
+
+TEST_F(WalkerTest, OneLevelDeeperFailsWithoutWritingOutsideTheStack) {
+    Chain("Deep", kWalkDepthLimit + 1);
+    drive.Dirs({"Deep\\later"});
+    std::string dir = "c:\\Deep";
+    WalkBegin(dir, lister);
+    int yielded = 0;
+    try {
+        while (WalkNext(dir))
+            ++yielded;
+        FAIL() << "the walk went below " << kWalkDepthLimit << " levels";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::OutOfRange);
+    }
+    EXPECT_EQ(yielded, kWalkDepthLimit);
+    EXPECT_EQ(WalkTop, kWalkDepthLimit);
+    // The walk cannot go on: the folder after the failing branch is never yielded.
+    EXPECT_THROW(WalkNext(dir), Error);
+}
+
+TEST_F(WalkerTest, EachWalkStartsClean) {
+    Chain("First", 5);
+    drive.Dirs({"First\\other", "Second\\S1"});
+    std::string dir = "c:\\First";
+    WalkBegin(dir, lister);
+    ASSERT_TRUE(WalkNext(dir));
+    ASSERT_TRUE(WalkNext(dir)); // left in the middle, frames 0 to 2 in use
+    EXPECT_EQ(Walk("c:\\Second"), (std::vector<std::string>{"c:\\Second", "c:\\Second\\S1"}));
+    EXPECT_EQ(WalkTop, 1);
+    for (std::size_t k = 2; k < WalkStack.size(); ++k)
+        EXPECT_TRUE(WalkStack[k].DirPath.empty());
+
+    // A walk that failed at the depth limit does not spoil the next one either.
+    Chain("Deep", kWalkDepthLimit + 1);
+    EXPECT_THROW(Walk("c:\\Deep"), Error);
+    EXPECT_EQ(Walk("c:\\Second"), (std::vector<std::string>{"c:\\Second", "c:\\Second\\S1"}));
+}
+
+TEST_F(WalkerTest, LeavesOutLinksToFolders) {
+    drive.Dirs({"R\\A", "Outside\\O1"});
+    drive.Link("R\\toOutside", "Outside");
+    EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A"}));
+}
+
+} // namespace
+} // namespace tavix
