@@ -311,7 +311,8 @@ private:
         std::int64_t peak = 0;
         std::string failure;
         for (int run = 0; run <= o_.runs && failure.empty(); ++run) {
-            Measured m = Spawn({o_.window}, log, {"TAVIX_BENCH_PAINT=" + C(kFlatFolder)});
+            // A window that never reports is stopped rather than waited for.
+            Measured m = Spawn({"timeout", "-k", "5", "60", o_.window}, log, {"TAVIX_BENCH_PAINT=" + C(kFlatFolder)});
             std::ifstream in(log);
             std::string word, event;
             std::int64_t ns = 0;

@@ -11,13 +11,11 @@ void RenameOpenFolder(Start& start, Pane& pane) {
     std::string answer;
     try {
         const std::string folder = pane.dir.Path();
-        // The parent's path with its "\" is cut at the folder's last separator, which is where
-        // the folder's own name begins however the name is spelled on disk.
+        // The parent's path with its "\" is cut at the folder's last separator, where the
+        // folder's own name begins. The query only proposes the name as the disk spells it; a
+        // folder it cannot find (it vanished) proposes nothing and then fails to rename.
         const std::size_t nameStart = folder.rfind('\\') + 1;
-        std::string name = start.Fs().DirQuery(folder, QueryAttr::Directory);
-        // A hidden folder has no name to the query; its own component is its name.
-        if (name.empty())
-            name = folder.substr(nameStart);
+        const std::string name = start.Fs().DirQuery(folder, QueryAttr::Directory);
         answer = start.Ui().InputBox("Enter new folder name.", "Change folder name", name);
         // Cancel renames nothing; a rename onto the parent itself is never tried.
         if (answer.empty())

@@ -49,6 +49,9 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
             return;
         }
 
+        // The parent is taken from the open folder's own path: it is the directory list's
+        // entry List(-2) while both lists show the same folder, and stays right when a folder
+        // whose files could not be listed has left the two lists apart.
         const std::string parent = ParentFolder(folder);
         std::string newFolder;
         if (!diskRoot) {

@@ -63,6 +63,20 @@ TEST_F(TreeRoutinesTest, CopyLeavesOutFifosAndLinksAndFollowsNone) {
     EXPECT_FALSE(drive.Exists("Copy\\Sub\\toSecret"));
 }
 
+TEST_F(TreeRoutinesTest, StartFolderMayBeReachedThroughALink) {
+    drive.File("Real\\a.txt", 2);
+    drive.File("Real\\Sub\\b.txt", 3);
+    drive.File("Outside\\c.txt", 4);
+    drive.Link("Real\\Sub\\toOutside", "Outside");
+    drive.Link("ViaLink", "Real");
+    drive.Dirs({"Copy"});
+    EXPECT_DOUBLE_EQ(FolderSizeMB(fs, "c:\\ViaLink", dirs, files), 5.0 / 1024 / 1024);
+    CopyTree(fs, "c:\\ViaLink", "c:\\Copy", dirs, files);
+    EXPECT_TRUE(drive.Exists("Copy\\a.txt"));
+    EXPECT_TRUE(drive.Exists("Copy\\Sub\\b.txt"));
+    EXPECT_FALSE(drive.Exists("Copy\\Sub\\toOutside"));
+}
+
 TEST_F(TreeRoutinesTest, DeleteAndMoveNeverReachThroughAnInnerLink) {
     drive.File("Outside\\keep.txt", 4);
     drive.Dirs({"Outside\\Inner"});

@@ -18,7 +18,8 @@ constexpr int kExitParse = 2;
 
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -75,20 +76,25 @@ int RunDriver(const std::vector<std::string>& args, std::ostream& out, std::ostr
             unreadable = true;
         }
     }
-    if (unreadable) return kExitParse;
+    if (unreadable)
+        return kExitParse;
 
     int status = 0;
     for (const Scenario& scenario : scenarios) {
         RunResult result = RunScenario(scenario);
         bool stopped = result.status == RunStatus::Stopped;
         if (!check) {
-            if (scenarios.size() > 1) out << "== " << scenario.file << "\n";
-            for (const OutputLine& line : result.lines) out << line.text << "\n";
-            if (stopped) status = kExitDiffers;
+            if (scenarios.size() > 1)
+                out << "== " << scenario.file << "\n";
+            for (const OutputLine& line : result.lines)
+                out << line.text << "\n";
+            if (stopped)
+                status = kExitDiffers;
             continue;
         }
         std::vector<DiffLine> expected, printed;
-        for (const Expectation& e : scenario.expectations) expected.push_back({e.line, e.text});
+        for (const Expectation& e : scenario.expectations)
+            expected.push_back({e.line, e.text});
         for (const OutputLine& line : result.lines)
             printed.push_back({line.statementLine, line.text});
         std::string diff = UnifiedDiff(scenario.file, expected, printed);
@@ -98,7 +104,8 @@ int RunDriver(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         status = kExitDiffers;
         out << "FAIL " << scenario.file;
-        if (stopped) out << " (the run stopped at line " << result.stoppedAtLine << ")";
+        if (stopped)
+            out << " (the run stopped at line " << result.stoppedAtLine << ")";
         out << "\n" << diff;
     }
     return status;

@@ -15,13 +15,15 @@ namespace {
 constexpr int kShellNoAssociation = 31;
 
 char DriveLetterOf(const std::string& path) {
-    if (path.size() < 2 || path[1] != ':') return 0;
+    if (path.size() < 2 || path[1] != ':')
+        return 0;
     return static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
 }
 
 std::string ParentOf(const std::string& path) {
     std::size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) return path;
+    if (cut == std::string::npos)
+        return path;
     return path.substr(0, cut == 2 ? 3 : cut);
 }
 
@@ -33,9 +35,11 @@ std::string NameOf(const std::string& path) {
 // The entry of `name` in a listing: its exact spelling first, then any spelling.
 const DirEntry* FindEntry(const std::vector<DirEntry>& entries, const std::string& name) {
     for (const DirEntry& e : entries)
-        if (e.name == name) return &e;
+        if (e.name == name)
+            return &e;
     for (const DirEntry& e : entries)
-        if (EqualsNoCase(e.name, name)) return &e;
+        if (EqualsNoCase(e.name, name))
+            return &e;
     return nullptr;
 }
 
@@ -43,7 +47,8 @@ const DirEntry* FindEntry(const std::vector<DirEntry>& entries, const std::strin
 
 std::string FaultKey(const std::string& path) {
     std::string key = FoldCase(path);
-    while (key.size() > 3 && key.back() == '\\') key.pop_back();
+    while (key.size() > 3 && key.back() == '\\')
+        key.pop_back();
     return key;
 }
 
@@ -69,24 +74,31 @@ void FaultLayer::CheckReady(const std::string& path) const {
 bool FaultLayer::TakeFailure(FaultOp op, const std::string& path, bool consume) {
     std::string key = FaultKey(path);
     for (FaultPlan::Failure& f : plan_.failures) {
-        if (f.op != op || f.used || f.path != key) continue;
-        if (consume && !f.always) f.used = true;
+        if (f.op != op || f.used || f.path != key)
+            continue;
+        if (consume && !f.always)
+            f.used = true;
         return true;
     }
     return false;
 }
 
 void FaultLayer::Inject(FaultOp op, const std::string& path, ErrorKind kind) {
-    if (TakeFailure(op, path)) throw Error(kind, path, "injected failure");
+    if (TakeFailure(op, path))
+        throw Error(kind, path, "injected failure");
 }
 
 void FaultLayer::PatchAttributes(const std::string& folder, std::vector<DirEntry>& entries) const {
-    if (plan_.attributes.empty()) return;
+    if (plan_.attributes.empty())
+        return;
     for (DirEntry& e : entries) {
         const FaultPlan::AttributeOverride* o = plan_.AttributesOf(JoinPath(folder, e.name));
-        if (o == nullptr) continue;
-        if (o->hidden) e.hidden = *o->hidden;
-        if (o->system) e.system = *o->system;
+        if (o == nullptr)
+            continue;
+        if (o->hidden)
+            e.hidden = *o->hidden;
+        if (o->system)
+            e.system = *o->system;
     }
 }
 
@@ -101,8 +113,7 @@ Listing FaultLayer::ReadDirectory(const std::string& path, EntryFilter filter) {
 
 DirStamp FaultLayer::StampOf(const std::string& path) {
     // A folder that is about to fail must be read again, not answered from a cached listing.
-    if (plan_.notReady.count(DriveLetterOf(path)) != 0 ||
-        TakeFailure(FaultOp::Dirs, path, false))
+    if (plan_.notReady.count(DriveLetterOf(path)) != 0 || TakeFailure(FaultOp::Dirs, path, false))
         return DirStamp{};
     return inner_.StampOf(path);
 }
@@ -118,7 +129,8 @@ std::string FaultLayer::DirQuery(const std::string& path, QueryAttr attr) {
     Inject(FaultOp::Query, path, ErrorKind::AccessDenied);
     std::string answer = inner_.DirQuery(path, attr);
     const FaultPlan::AttributeOverride* o = plan_.AttributesOf(path);
-    if (o == nullptr) return answer;
+    if (o == nullptr)
+        return answer;
 
     // The attributes as the scenario set them decide, so the entry is looked up afresh.
     const std::string folder = ParentOf(path);
@@ -134,8 +146,10 @@ std::string FaultLayer::DirQuery(const std::string& path, QueryAttr attr) {
         listing = read(EntryFilter::Folders);
         entry = FindEntry(listing.entries, name);
     }
-    if (entry == nullptr || entry->hidden || entry->system) return {};
-    if (attr == QueryAttr::Normal && entry->type == EntryType::Directory) return {};
+    if (entry == nullptr || entry->hidden || entry->system)
+        return {};
+    if (attr == QueryAttr::Normal && entry->type == EntryType::Directory)
+        return {};
     return entry->name;
 }
 
@@ -180,17 +194,22 @@ void FaultLayer::RmDir(const std::string& path) {
 
 DiskFreeCounts FaultLayer::GetDiskFreeSpace(const std::string& root) {
     char letter = DriveLetterOf(root);
-    if (letter == 0 || plan_.notReady.count(letter) != 0) return {};
+    if (letter == 0 || plan_.notReady.count(letter) != 0)
+        return {};
     bool known = false;
-    for (const DriveInfo& d : inner_.Drives()) known = known || d.letter == letter;
-    if (!known) return {};
+    for (const DriveInfo& d : inner_.Drives())
+        known = known || d.letter == letter;
+    if (!known)
+        return {};
     auto it = plan_.freeMB.find(letter);
     std::optional<double> mb = it == plan_.freeMB.end() ? plan_.defaultFreeMB : it->second;
-    if (!mb) return {};
+    if (!mb)
+        return {};
     // The counts multiply to exactly the scenario's figure, rounded to whole bytes; in
     // clusters of 4096 bytes where it divides, as a real disk's are.
     auto bytes = static_cast<std::uint64_t>(std::llround(*mb * 1048576.0));
-    if (bytes % 4096 == 0) return {8, 512, bytes / 4096, bytes / 4096 * 2};
+    if (bytes % 4096 == 0)
+        return {8, 512, bytes / 4096, bytes / 4096 * 2};
     return {1, 1, bytes, bytes * 2};
 }
 

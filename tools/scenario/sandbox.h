@@ -15,7 +15,7 @@ namespace tavix::scenario {
 
 enum class DriveSetup { Fixed, Removable, NotReady };
 
-struct DriveSpec {
+struct SandboxDrive {
     char letter = 'c'; // lower case
     DriveSetup setup = DriveSetup::Fixed;
     std::string label;
@@ -24,12 +24,12 @@ struct DriveSpec {
 class Sandbox {
 public:
     // Without any drive: one fixed drive c:.
-    explicit Sandbox(std::vector<DriveSpec> drives);
+    explicit Sandbox(std::vector<SandboxDrive> drives);
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    const std::vector<DriveSpec>& Drives() const { return drives_; }
+    const std::vector<SandboxDrive>& Drives() const { return drives_; }
 
     // The current directory at start; made when it is missing.
     void SetCurrentDirectory(const std::string& windowsPath);
@@ -56,7 +56,7 @@ private:
     std::string DriveRoot(char letter) const;
 
     std::string root_;
-    std::vector<DriveSpec> drives_;
+    std::vector<SandboxDrive> drives_;
     std::string currentDirectory_ = "c:\\";
     std::string windowsDirectory_ = "c:\\WINDOWS";
 };

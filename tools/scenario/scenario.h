@@ -33,14 +33,13 @@ struct Scenario {
     std::string file;
     std::vector<Statement> statements;
     std::vector<Expectation> expectations;
-    std::vector<DriveSpec> drives;
+    std::vector<SandboxDrive> drives;
 };
 
 // A statement the parser cannot read; the driver exits with status 2 on it.
 class ParseError : public std::runtime_error {
 public:
-    ParseError(int line, const std::string& message)
-        : std::runtime_error(message), line_(line) {}
+    ParseError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
     int Line() const { return line_; }
 
 private:

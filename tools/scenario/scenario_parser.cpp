@@ -10,7 +10,9 @@ namespace tavix::scenario {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -43,7 +45,8 @@ std::vector<Word> SplitWords(const std::string& line, int lineNumber) {
                     break;
                 }
             }
-            if (!closed) throw ParseError(lineNumber, "a quoted word is not closed");
+            if (!closed)
+                throw ParseError(lineNumber, "a quoted word is not closed");
             if (i < line.size() && !IsBlank(line[i]))
                 throw ParseError(lineNumber, "a quoted word runs into the next word");
             word.text = ReplaceAll(ReplaceAll(word.text, "<CR>", "\r"), "<LF>", "\n");
@@ -61,15 +64,18 @@ std::vector<Word> SplitWords(const std::string& line, int lineNumber) {
 
 bool IsInteger(const std::string& s) {
     std::size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
-    return s.size() > start && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(start),
-                                           s.end(), [](char c) { return std::isdigit(c); });
+    return s.size() > start && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(start), s.end(),
+                                           [](char c) { return std::isdigit(c); });
 }
 
-bool IsCount(const std::string& s) { return IsInteger(s) && s[0] != '-'; }
+bool IsCount(const std::string& s) {
+    return IsInteger(s) && s[0] != '-';
+}
 
 bool IsNumber(const std::string& s) {
     std::size_t dot = s.find('.');
-    if (dot == std::string::npos) return IsCount(s);
+    if (dot == std::string::npos)
+        return IsCount(s);
     std::string whole = s.substr(0, dot), fraction = s.substr(dot + 1);
     return (whole.empty() || IsCount(whole)) && (fraction.empty() || IsCount(fraction)) &&
            !(whole.empty() && fraction.empty());
@@ -120,9 +126,11 @@ ArgCheck Text() {
 }
 ArgCheck OneOf(std::set<std::string> words) {
     return [words](const Word& w) -> std::string {
-        if (!w.quoted && words.count(w.text) != 0) return "";
+        if (!w.quoted && words.count(w.text) != 0)
+            return "";
         std::string list;
-        for (const std::string& word : words) list += (list.empty() ? "" : ", ") + word;
+        for (const std::string& word : words)
+            list += (list.empty() ? "" : ", ") + word;
         return "one of " + list;
     };
 }
@@ -141,23 +149,24 @@ Shape Takes(Phase phase, std::vector<ArgCheck> required, std::vector<ArgCheck> o
 
 ArgCheck Megabytes() {
     return [](const Word& w) {
-        return w.text == "fail" || (!w.quoted && IsNumber(w.text)) ? ""
-                                                                    : "a number of megabytes or fail";
+        return w.text == "fail" || (!w.quoted && IsNumber(w.text))
+                   ? ""
+                   : "a number of megabytes or fail";
     };
 }
 
 ArgCheck AnswerWord() {
     return [](const Word& w) {
-        bool button = !w.quoted && (w.text == "OK" || w.text == "Cancel" || w.text == "Yes" ||
-                                    w.text == "No");
+        bool button = !w.quoted &&
+                      (w.text == "OK" || w.text == "Cancel" || w.text == "Yes" || w.text == "No");
         return w.quoted || button ? "" : "OK, Cancel, Yes, No or a quoted text";
     };
 }
 
 const std::map<std::string, Shape>& Shapes() {
     static const std::map<std::string, Shape> shapes = {
-        {"drive", Takes(Phase::Setup, {Drive(), OneOf({"fixed", "removable", "notready"})},
-                        {Text()})},
+        {"drive",
+         Takes(Phase::Setup, {Drive(), OneOf({"fixed", "removable", "notready"})}, {Text()})},
         {"free", Takes(Phase::Any, {Drive(), Megabytes()})},
         {"windows", Takes(Phase::Setup, {Path()})},
         {"cwd", Takes(Phase::Setup, {Path()})},
@@ -195,24 +204,24 @@ const std::set<std::string> kSettable = {"Drive", "Path", "Text", "ListIndex", "
 
 void CheckStatement(const Statement& s) {
     const std::string& keyword = s.Keyword();
-    if (s.words.front().quoted) throw ParseError(s.line, "a statement begins with its keyword");
+    if (s.words.front().quoted)
+        throw ParseError(s.line, "a statement begins with its keyword");
     auto it = Shapes().find(keyword);
-    if (it == Shapes().end()) throw ParseError(s.line, "unknown statement " + keyword);
+    if (it == Shapes().end())
+        throw ParseError(s.line, "unknown statement " + keyword);
     const Shape& shape = it->second;
     std::size_t count = s.ArgCount();
     std::size_t most = shape.required.size() + shape.optional.size();
     if (count < shape.required.size() || (count > most && !shape.repeatLast))
-        throw ParseError(s.line, keyword + " takes " + std::to_string(shape.required.size()) +
-                                     (most > shape.required.size() || shape.repeatLast
-                                          ? " or more"
-                                          : "") +
-                                     " arguments");
+        throw ParseError(s.line,
+                         keyword + " takes " + std::to_string(shape.required.size()) +
+                             (most > shape.required.size() || shape.repeatLast ? " or more" : "") +
+                             " arguments");
     for (std::size_t i = 0; i < count; ++i) {
-        const ArgCheck& check = i < shape.required.size()
-                                    ? shape.required[i]
-                                    : i < most ? shape.optional[i - shape.required.size()]
-                                               : (shape.optional.empty() ? shape.required.back()
-                                                                        : shape.optional.back());
+        const ArgCheck& check =
+            i < shape.required.size() ? shape.required[i]
+            : i < most                ? shape.optional[i - shape.required.size()]
+                       : (shape.optional.empty() ? shape.required.back() : shape.optional.back());
         std::string expected = check(s.words[i + 1]);
         if (!expected.empty())
             throw ParseError(s.line, keyword + ": \"" + s.Arg(i) + "\" is not " + expected);
@@ -239,13 +248,16 @@ Scenario ParseScenario(const std::string& file, const std::string& text) {
     std::size_t begin = 0;
     for (int lineNumber = 1; begin <= text.size(); ++lineNumber) {
         std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string line = text.substr(begin, end - begin);
         begin = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
 
         std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (first == std::string::npos || line[first] == '#')
+            continue;
         std::string rest = line.substr(first);
         if (rest == ">" || rest.rfind("> ", 0) == 0) {
             scenario.expectations.push_back({lineNumber, rest.size() > 2 ? rest.substr(2) : ""});
@@ -256,7 +268,8 @@ Scenario ParseScenario(const std::string& file, const std::string& text) {
         CheckStatement(s);
         Phase phase = Shapes().at(s.Keyword()).phase;
         if (s.Keyword() == "start") {
-            if (started) throw ParseError(lineNumber, "start comes once");
+            if (started)
+                throw ParseError(lineNumber, "start comes once");
             started = true;
         } else if (phase == Phase::Setup && started) {
             throw ParseError(lineNumber, s.Keyword() + " comes before start");
@@ -266,8 +279,9 @@ Scenario ParseScenario(const std::string& file, const std::string& text) {
 
         if (s.Keyword() == "drive") {
             char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(s.Arg(0)[0])));
-            for (const DriveSpec& d : scenario.drives)
-                if (d.letter == letter) throw ParseError(lineNumber, "drive " + s.Arg(0) + " twice");
+            for (const SandboxDrive& d : scenario.drives)
+                if (d.letter == letter)
+                    throw ParseError(lineNumber, "drive " + s.Arg(0) + " twice");
             DriveSetup setup = s.Arg(1) == "fixed"       ? DriveSetup::Fixed
                                : s.Arg(1) == "removable" ? DriveSetup::Removable
                                                          : DriveSetup::NotReady;

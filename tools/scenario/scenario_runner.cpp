@@ -23,9 +23,13 @@ const std::set<std::string> kProperties = {
     "Caption", "Text",   "Path",   "Drive", "Pattern", "ListCount", "ListIndex", "FileName",
     "Checked", "Hidden", "System", "Left",  "Top",     "Width",     "Height",    "Visible"};
 
-std::string TrueFalse(bool value) { return value ? "True" : "False"; }
+std::string TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
 
-int ToInt(const std::string& text) { return std::atoi(text.c_str()); }
+int ToInt(const std::string& text) {
+    return std::atoi(text.c_str());
+}
 
 char LetterOf(const std::string& drive) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0])));
@@ -40,26 +44,35 @@ std::vector<std::string> Prefixes(const std::string& text) {
         i = std::min(text.size(), i + length);
         prefixes.push_back(text.substr(0, i));
     }
-    if (prefixes.empty()) prefixes.push_back("");
+    if (prefixes.empty())
+        prefixes.push_back("");
     return prefixes;
 }
 
 FaultOp OpOf(const std::string& word) {
     static const std::pair<const char*, FaultOp> ops[] = {
-        {"copy", FaultOp::Copy},     {"rename", FaultOp::Rename}, {"kill", FaultOp::Kill},
-        {"mkdir", FaultOp::MkDir},   {"rmdir", FaultOp::RmDir},   {"length", FaultOp::Length},
-        {"query", FaultOp::Query},   {"files", FaultOp::Files},   {"dirs", FaultOp::Dirs},
+        {"copy", FaultOp::Copy},   {"rename", FaultOp::Rename}, {"kill", FaultOp::Kill},
+        {"mkdir", FaultOp::MkDir}, {"rmdir", FaultOp::RmDir},   {"length", FaultOp::Length},
+        {"query", FaultOp::Query}, {"files", FaultOp::Files},   {"dirs", FaultOp::Dirs},
         {"shell", FaultOp::Shell}};
     for (const auto& [name, op] : ops)
-        if (word == name) return op;
+        if (word == name)
+            return op;
     throw ScenarioError("no operation " + word);
 }
+
+struct Found {
+    Form* form = nullptr;
+    Control* control = nullptr;
+    MenuItem* menu = nullptr;
+};
 
 class Runner {
 public:
     explicit Runner(const Scenario& scenario) : scenario_(scenario), sandbox_(scenario.drives) {
-        for (const DriveSpec& d : scenario.drives)
-            if (d.setup == DriveSetup::NotReady) plan_.notReady.insert(d.letter);
+        for (const SandboxDrive& d : scenario.drives)
+            if (d.setup == DriveSetup::NotReady)
+                plan_.notReady.insert(d.letter);
     }
 
     RunResult Run();
@@ -68,6 +81,9 @@ private:
     void Execute(const Statement& s);
     void Start();
     void Play(const Statement& s);
+    void PlayClick(const Statement& s);
+    void PlayKey(const Statement& s);
+    void PlaySet(const Statement& s);
     void Print(const std::string& what);
 
     // A user's gesture or a code assignment: one event, its uncaught errors reported as the
@@ -76,14 +92,9 @@ private:
 
     Form& FormNamed(const std::string& name);
     // A control or menu item named bare (Start's) or as FORM.NAME.
-    struct Found {
-        Form* form = nullptr;
-        Control* control = nullptr;
-        MenuItem* menu = nullptr;
-    };
     Found Find(const std::string& qualified);
-    template <class C> C& ControlOf(const std::string& qualified, const char* kind);
-    void CheckEntry(const std::string& name, int i, int lowest, int count);
+    // The same, for a gesture or an assignment: the user reaches only what a window shows.
+    Found Reach(const std::string& qualified);
     std::string PropertyOf(const std::string& target, const std::string& property);
     std::string ListOf(const std::string& name);
 
@@ -130,13 +141,14 @@ void Runner::Execute(const Statement& s) {
         sandbox_.SetCurrentDirectory(s.Arg(0));
     } else if (k == "free") {
         std::optional<double> mb;
-        if (s.Arg(1) != "fail") mb = std::strtod(s.Arg(1).c_str(), nullptr);
+        if (s.Arg(1) != "fail")
+            mb = std::strtod(s.Arg(1).c_str(), nullptr);
         plan_.freeMB[LetterOf(s.Arg(0))] = mb;
     } else if (k == "dir") {
         sandbox_.MakeDir(s.Arg(0));
     } else if (k == "file") {
-        sandbox_.MakeFile(s.Arg(0), s.ArgCount() > 1 ? std::strtoull(s.Arg(1).c_str(), nullptr, 10)
-                                                     : 0);
+        sandbox_.MakeFile(s.Arg(0),
+                          s.ArgCount() > 1 ? std::strtoull(s.Arg(1).c_str(), nullptr, 10) : 0);
     } else if (k == "attrib") {
         for (std::size_t i = 1; i < s.ArgCount(); ++i)
             plan_.SetAttribute(s.Arg(0), s.Arg(i)[1], s.Arg(i)[0] == '+');
@@ -149,7 +161,8 @@ void Runner::Execute(const Statement& s) {
     } else if (k == "shell") {
         plan_.shellResult = ToInt(s.Arg(0));
     } else if (k == "tree") {
-        for (std::string& line : sandbox_.Tree(s.Arg(0), plan_)) transcript_.Add(std::move(line));
+        for (std::string& line : sandbox_.Tree(s.Arg(0), plan_))
+            transcript_.Add(std::move(line));
     } else if (k == "answer") {
         for (std::size_t i = 1; i < s.words.size(); ++i)
             dialogs_.Queue({s.line, s.words[i].quoted, s.words[i].text});
@@ -171,14 +184,16 @@ void Runner::Start() {
 
 Form& Runner::FormNamed(const std::string& name) {
     Form* form = program_->FindForm(name);
-    if (form == nullptr) throw ScenarioError("no form " + name);
+    if (form == nullptr)
+        throw ScenarioError("no form " + name);
     return *form;
 }
 
-Runner::Found Runner::Find(const std::string& qualified) {
+Found Runner::Find(const std::string& qualified) {
     std::size_t dot = qualified.find('.');
     Found found;
-    found.form = dot == std::string::npos ? &program_->Main() : &FormNamed(qualified.substr(0, dot));
+    found.form =
+        dot == std::string::npos ? &program_->Main() : &FormNamed(qualified.substr(0, dot));
     std::string name = dot == std::string::npos ? qualified : qualified.substr(dot + 1);
     found.control = found.form->FindControl(name);
     found.menu = found.form->FindMenu(name);
@@ -187,16 +202,22 @@ Runner::Found Runner::Find(const std::string& qualified) {
     return found;
 }
 
-template <class C> C& Runner::ControlOf(const std::string& qualified, const char* kind) {
+Found Runner::Reach(const std::string& qualified) {
     Found found = Find(qualified);
+    if (!found.form->Loaded())
+        throw ScenarioError(found.form->Name() + " is not loaded");
+    return found;
+}
+
+template <class C> C& As(const Found& found, const std::string& name, const char* kind) {
     auto* control = dynamic_cast<C*>(found.control);
-    if (control == nullptr) throw ScenarioError(qualified + " is not " + kind);
-    // The user reaches only what a window shows.
-    if (!found.form->Loaded()) throw ScenarioError(found.form->Name() + " is not loaded");
+    if (control == nullptr)
+        throw ScenarioError(name + " is not " + kind);
     return *control;
 }
 
-void Runner::CheckEntry(const std::string& name, int i, int lowest, int count) {
+// A user can point only at an entry the list shows.
+void CheckEntry(const std::string& name, int i, int lowest, int count) {
     if (i < lowest || i >= count)
         throw ScenarioError(name + " has no entry " + std::to_string(i) + " (ListCount " +
                             std::to_string(count) + ")");
@@ -205,107 +226,28 @@ void Runner::CheckEntry(const std::string& name, int i, int lowest, int count) {
 void Runner::Play(const Statement& s) {
     const std::string& k = s.Keyword();
     const std::string& name = s.Arg(0);
-    auto index = [&] { return ToInt(s.Arg(1)); };
-
     if (k == "print") {
         Print(name);
-    } else if (k == "click" && s.ArgCount() == 1) {
-        Found found = Find(name);
-        if (!found.form->Loaded()) throw ScenarioError(found.form->Name() + " is not loaded");
-        if (auto* button = dynamic_cast<Button*>(found.control))
-            Event([button] { button->UserClick(); });
-        else if (found.menu != nullptr)
-            Event([menu = found.menu] { menu->UserClick(); });
-        else
-            throw ScenarioError(name + " is not a button or a menu item");
-    } else if (k == "click" || k == "shiftclick") {
-        Found found = Find(name);
-        if (auto* box = dynamic_cast<ListBox*>(found.control); box != nullptr && k == "click") {
-            CheckEntry(name, index(), 0, box->ListCount());
-            Event([box, i = index()] { box->UserSelect(i); });
-            return;
-        }
-        FileList& list = ControlOf<FileList>(name, "a file list");
-        CheckEntry(name, index(), 0, list.ListCount());
-        if (k == "click")
-            Event([&list, i = index()] { list.UserClick(i); });
-        else
-            Event([&list, i = index()] { list.UserShiftClick(i); });
-    } else if (k == "dblclick") {
-        if (auto* dir = dynamic_cast<DirList*>(Find(name).control)) {
-            DirList& list = ControlOf<DirList>(name, "a directory list");
-            CheckEntry(name, index(), -list.AncestorCount(), list.ListCount());
-            Event([dir, i = index()] { dir->UserOpen(i); });
-        } else {
-            FileList& list = ControlOf<FileList>(name, "a file list or directory list");
-            CheckEntry(name, index(), 0, list.ListCount());
-            Event([&list, i = index()] { list.UserDoubleClick(i); });
-        }
-    } else if (k == "highlight") {
-        DirList& list = ControlOf<DirList>(name, "a directory list");
-        CheckEntry(name, index(), -list.AncestorCount(), list.ListCount());
-        Event([&list, i = index()] { list.UserHighlight(i); });
-    } else if (k == "select") {
-        ListBox& box = ControlOf<ListBox>(name, "a list box");
-        CheckEntry(name, index(), 0, box.ListCount());
-        Event([&box, i = index()] { box.UserSelect(i); });
-    } else if (k == "keydown") {
-        FileList& list = ControlOf<FileList>(name, "a file list");
-        int shift = s.ArgCount() > 2 ? ToInt(s.Arg(2)) : 0;
-        Event([&list, code = index(), shift] { list.UserKeyDown(code, shift); });
-    } else if (k == "keypress") {
-        if (dynamic_cast<DirList*>(Find(name).control) != nullptr) {
-            DirList& list = ControlOf<DirList>(name, "a directory list");
-            Event([&list, code = index()] { list.UserKeyPress(code); });
-        } else {
-            FileList& list = ControlOf<FileList>(name, "a file list or directory list");
-            Event([&list, code = index()] { list.UserKeyPress(code); });
-        }
+    } else if (k == "click" || k == "shiftclick" || k == "dblclick" || k == "highlight" ||
+               k == "select") {
+        PlayClick(s);
+    } else if (k == "keydown" || k == "keypress") {
+        PlayKey(s);
+    } else if (k == "set") {
+        PlaySet(s);
     } else if (k == "choose") {
-        DriveSelector& selector = ControlOf<DriveSelector>(name, "a drive selector");
+        auto& selector = As<DriveSelector>(Reach(name), name, "a drive selector");
         int entry = -1;
         for (int i = 0; i < selector.ListCount(); ++i)
-            if (selector.Info(i).letter == LetterOf(s.Arg(1))) entry = i;
-        if (entry < 0) throw ScenarioError(name + " lists no drive " + s.Arg(1));
+            if (selector.Info(i).letter == LetterOf(s.Arg(1)))
+                entry = i;
+        if (entry < 0)
+            throw ScenarioError(name + " lists no drive " + s.Arg(1));
         Event([&selector, entry] { selector.UserChoose(entry); });
     } else if (k == "type") {
-        TextBox& box = ControlOf<TextBox>(name, "a text box");
+        auto& box = As<TextBox>(Reach(name), name, "a text box");
         for (const std::string& prefix : Prefixes(s.Arg(1)))
             Event([&box, prefix] { box.UserEdit(prefix); });
-    } else if (k == "set") {
-        std::size_t dot = name.rfind('.');
-        std::string target = name.substr(0, dot), property = name.substr(dot + 1);
-        const std::string value = s.Arg(1);
-        if (property == "Drive") {
-            DriveSelector& c = ControlOf<DriveSelector>(target, "a drive selector");
-            Event([&c, value] { c.SetDrive(value); });
-        } else if (property == "Text") {
-            TextBox& c = ControlOf<TextBox>(target, "a text box");
-            Event([&c, value] { c.SetText(value); });
-        } else if (property == "Pattern") {
-            FileList& c = ControlOf<FileList>(target, "a file list");
-            Event([&c, value] { c.SetPattern(value); });
-        } else if (property == "Path") {
-            if (auto* dir = dynamic_cast<DirList*>(Find(target).control)) {
-                ControlOf<DirList>(target, "a directory list");
-                Event([dir, value] { dir->SetPath(value); });
-            } else {
-                FileList& c = ControlOf<FileList>(target, "a directory list or file list");
-                Event([&c, value] { c.SetPath(value); });
-            }
-        } else {
-            Control* c = Find(target).control;
-            ControlOf<Control>(target, "a control");
-            int i = ToInt(value);
-            if (auto* dir = dynamic_cast<DirList*>(c))
-                Event([dir, i] { dir->SetListIndex(i); });
-            else if (auto* files = dynamic_cast<FileList*>(c))
-                Event([files, i] { files->SetListIndex(i); });
-            else if (auto* box = dynamic_cast<ListBox*>(c))
-                Event([box, i] { box->SetListIndex(i); });
-            else
-                throw ScenarioError(target + " has no ListIndex to set");
-        }
     } else if (k == "resize") {
         Form& form = FormNamed(name);
         float height = std::strtof(s.Arg(1).c_str(), nullptr);
@@ -314,6 +256,97 @@ void Runner::Play(const Statement& s) {
         Event([&form, height, width] { form.UserResize(height, width); });
     } else {
         throw ScenarioError("cannot play " + k);
+    }
+}
+
+void Runner::PlayClick(const Statement& s) {
+    const std::string& k = s.Keyword();
+    const std::string& name = s.Arg(0);
+    Found found = Reach(name);
+    if (s.ArgCount() == 1) {
+        if (auto* button = dynamic_cast<Button*>(found.control))
+            Event([button] { button->UserClick(); });
+        else if (found.menu != nullptr)
+            Event([menu = found.menu] { menu->UserClick(); });
+        else
+            throw ScenarioError(name + " is not a button or a menu item");
+        return;
+    }
+    const int i = ToInt(s.Arg(1));
+    if (auto* dir = dynamic_cast<DirList*>(found.control);
+        dir != nullptr && (k == "dblclick" || k == "highlight")) {
+        CheckEntry(name, i, -dir->AncestorCount(), dir->ListCount());
+        if (k == "dblclick")
+            Event([dir, i] { dir->UserOpen(i); });
+        else
+            Event([dir, i] { dir->UserHighlight(i); });
+    } else if (auto* box = dynamic_cast<ListBox*>(found.control);
+               box != nullptr && (k == "select" || k == "click")) {
+        CheckEntry(name, i, 0, box->ListCount());
+        Event([box, i] { box->UserSelect(i); });
+    } else if (k == "click" || k == "shiftclick" || k == "dblclick") {
+        auto& list = As<FileList>(found, name, "a file list");
+        CheckEntry(name, i, 0, list.ListCount());
+        if (k == "click")
+            Event([&list, i] { list.UserClick(i); });
+        else if (k == "shiftclick")
+            Event([&list, i] { list.UserShiftClick(i); });
+        else
+            Event([&list, i] { list.UserDoubleClick(i); });
+    } else {
+        throw ScenarioError(name + " is not a " + (k == "select" ? "list box" : "directory list"));
+    }
+}
+
+void Runner::PlayKey(const Statement& s) {
+    const std::string& name = s.Arg(0);
+    Found found = Reach(name);
+    const int code = ToInt(s.Arg(1));
+    if (s.Keyword() == "keydown") {
+        auto& list = As<FileList>(found, name, "a file list");
+        const int shift = s.ArgCount() > 2 ? ToInt(s.Arg(2)) : 0;
+        Event([&list, code, shift] { list.UserKeyDown(code, shift); });
+    } else if (auto* dir = dynamic_cast<DirList*>(found.control)) {
+        Event([dir, code] { dir->UserKeyPress(code); });
+    } else {
+        auto& list = As<FileList>(found, name, "a file list or directory list");
+        Event([&list, code] { list.UserKeyPress(code); });
+    }
+}
+
+void Runner::PlaySet(const Statement& s) {
+    const std::string& name = s.Arg(0);
+    const std::size_t dot = name.rfind('.');
+    const std::string target = name.substr(0, dot), property = name.substr(dot + 1);
+    const std::string value = s.Arg(1);
+    Found found = Reach(target);
+    auto* dir = dynamic_cast<DirList*>(found.control);
+    auto* files = dynamic_cast<FileList*>(found.control);
+    auto* box = dynamic_cast<ListBox*>(found.control);
+    if (property == "Drive") {
+        auto& selector = As<DriveSelector>(found, target, "a drive selector");
+        Event([&selector, value] { selector.SetDrive(value); });
+    } else if (property == "Text") {
+        auto& text = As<TextBox>(found, target, "a text box");
+        Event([&text, value] { text.SetText(value); });
+    } else if (property == "Pattern") {
+        auto& list = As<FileList>(found, target, "a file list");
+        Event([&list, value] { list.SetPattern(value); });
+    } else if (property == "Path" && dir != nullptr) {
+        Event([dir, value] { dir->SetPath(value); });
+    } else if (property == "Path") {
+        auto& list = As<FileList>(found, target, "a directory list or file list");
+        Event([&list, value] { list.SetPath(value); });
+    } else {
+        const int i = ToInt(value);
+        if (dir != nullptr)
+            Event([dir, i] { dir->SetListIndex(i); });
+        else if (files != nullptr)
+            Event([files, i] { files->SetListIndex(i); });
+        else if (box != nullptr)
+            Event([box, i] { box->SetListIndex(i); });
+        else
+            throw ScenarioError(target + " has no ListIndex");
     }
 }
 
@@ -338,23 +371,32 @@ void Runner::Print(const std::string& what) {
 
 std::string Runner::PropertyOf(const std::string& target, const std::string& p) {
     if (Form* form = program_->FindForm(target)) {
-        if (p == "Caption") return Quoted(form->Caption());
-        if (p == "Visible") return TrueFalse(form->Loaded());
+        if (p == "Caption")
+            return Quoted(form->Caption());
+        if (p == "Visible")
+            return TrueFalse(form->Loaded());
         throw ScenarioError("form " + target + " has no property " + p + " here");
     }
     Found found = Find(target);
     if (found.control == nullptr) {
-        if (p == "Caption") return Quoted(found.menu->Caption());
-        if (p == "Checked") return TrueFalse(found.menu->Checked());
+        if (p == "Caption")
+            return Quoted(found.menu->Caption());
+        if (p == "Checked")
+            return TrueFalse(found.menu->Checked());
         throw ScenarioError("menu item " + target + " has no property " + p);
     }
     Control* c = found.control;
     const Geometry& g = c->Bounds();
-    if (p == "Left") return SingleText(g.left);
-    if (p == "Top") return SingleText(g.top);
-    if (p == "Width") return SingleText(g.width);
-    if (p == "Height") return SingleText(g.height);
-    if (p == "Visible") return TrueFalse(c->Visible());
+    if (p == "Left")
+        return SingleText(g.left);
+    if (p == "Top")
+        return SingleText(g.top);
+    if (p == "Width")
+        return SingleText(g.width);
+    if (p == "Height")
+        return SingleText(g.height);
+    if (p == "Visible")
+        return TrueFalse(c->Visible());
     auto* label = dynamic_cast<Label*>(c);
     auto* button = dynamic_cast<Button*>(c);
     auto* text = dynamic_cast<TextBox*>(c);
@@ -362,27 +404,45 @@ std::string Runner::PropertyOf(const std::string& target, const std::string& p) 
     auto* dir = dynamic_cast<DirList*>(c);
     auto* files = dynamic_cast<FileList*>(c);
     auto* box = dynamic_cast<ListBox*>(c);
-    if (p == "Caption" && label) return Quoted(label->Caption());
-    if (p == "Caption" && button) return Quoted(button->Caption());
-    if (p == "Text" && text) return Quoted(text->Text());
-    if (p == "Drive" && drive) return Quoted(drive->Drive());
-    if (p == "Path" && dir) return Quoted(dir->Path());
-    if (p == "Path" && files) return Quoted(files->Path());
-    if (p == "Pattern" && files) return Quoted(files->Pattern());
-    if (p == "FileName" && files) return Quoted(files->FileName());
-    if (p == "Hidden" && files) return TrueFalse(files->Hidden());
-    if (p == "System" && files) return TrueFalse(files->System());
+    if (p == "Caption" && label)
+        return Quoted(label->Caption());
+    if (p == "Caption" && button)
+        return Quoted(button->Caption());
+    if (p == "Text" && text)
+        return Quoted(text->Text());
+    if (p == "Drive" && drive)
+        return Quoted(drive->Drive());
+    if (p == "Path" && dir)
+        return Quoted(dir->Path());
+    if (p == "Path" && files)
+        return Quoted(files->Path());
+    if (p == "Pattern" && files)
+        return Quoted(files->Pattern());
+    if (p == "FileName" && files)
+        return Quoted(files->FileName());
+    if (p == "Hidden" && files)
+        return TrueFalse(files->Hidden());
+    if (p == "System" && files)
+        return TrueFalse(files->System());
     if (p == "ListCount") {
-        if (drive) return std::to_string(drive->ListCount());
-        if (dir) return std::to_string(dir->ListCount());
-        if (files) return std::to_string(files->ListCount());
-        if (box) return std::to_string(box->ListCount());
+        if (drive)
+            return std::to_string(drive->ListCount());
+        if (dir)
+            return std::to_string(dir->ListCount());
+        if (files)
+            return std::to_string(files->ListCount());
+        if (box)
+            return std::to_string(box->ListCount());
     }
     if (p == "ListIndex") {
-        if (drive) return std::to_string(drive->ListIndex());
-        if (dir) return std::to_string(dir->ListIndex());
-        if (files) return std::to_string(files->ListIndex());
-        if (box) return std::to_string(box->ListIndex());
+        if (drive)
+            return std::to_string(drive->ListIndex());
+        if (dir)
+            return std::to_string(dir->ListIndex());
+        if (files)
+            return std::to_string(files->ListIndex());
+        if (box)
+            return std::to_string(box->ListIndex());
     }
     throw ScenarioError(target + " has no property " + p);
 }
@@ -395,13 +455,17 @@ std::string Runner::ListOf(const std::string& name) {
         out += Quoted(text);
     };
     if (auto* files = dynamic_cast<FileList*>(c)) {
-        for (int i = 0; i < files->ListCount(); ++i) entry(files->List(i), files->Selected(i));
+        for (int i = 0; i < files->ListCount(); ++i)
+            entry(files->List(i), files->Selected(i));
     } else if (auto* dir = dynamic_cast<DirList*>(c)) {
-        for (int i = 0; i < dir->ListCount(); ++i) entry(dir->List(i), i == dir->ListIndex());
+        for (int i = 0; i < dir->ListCount(); ++i)
+            entry(dir->List(i), i == dir->ListIndex());
     } else if (auto* box = dynamic_cast<ListBox*>(c)) {
-        for (int i = 0; i < box->ListCount(); ++i) entry(box->List(i), box->Selected(i));
+        for (int i = 0; i < box->ListCount(); ++i)
+            entry(box->List(i), box->Selected(i));
     } else if (auto* drive = dynamic_cast<DriveSelector*>(c)) {
-        for (int i = 0; i < drive->ListCount(); ++i) entry(drive->List(i), i == drive->ListIndex());
+        for (int i = 0; i < drive->ListCount(); ++i)
+            entry(drive->List(i), i == drive->ListIndex());
     } else {
         throw ScenarioError(name + " is not a list, a variable or CONTROL.PROPERTY");
     }

@@ -18,30 +18,37 @@ struct StyleInfo {
 
 StyleInfo InfoOf(MessageStyle style) {
     switch (style) {
-    case MessageStyle::OkInformation: return {"OK+Information", {Answer::Ok}};
+    case MessageStyle::OkInformation:
+        return {"OK+Information", {Answer::Ok}};
     case MessageStyle::YesNoExclamationDefaultNo:
         return {"YesNo+Exclamation+DefaultNo", {Answer::Yes, Answer::No}};
     case MessageStyle::OkCancelInformationDefaultCancel:
         return {"OKCancel+Information+DefaultCancel", {Answer::Ok, Answer::Cancel}};
     case MessageStyle::OkCancelInformation:
         return {"OKCancel+Information", {Answer::Ok, Answer::Cancel}};
-    case MessageStyle::OkPlain: return {"OK", {Answer::Ok}};
+    case MessageStyle::OkPlain:
+        return {"OK", {Answer::Ok}};
     }
     return {"?", {}};
 }
 
 const char* WordOf(Answer answer) {
     switch (answer) {
-    case Answer::Ok: return "OK";
-    case Answer::Cancel: return "Cancel";
-    case Answer::Yes: return "Yes";
-    case Answer::No: return "No";
+    case Answer::Ok:
+        return "OK";
+    case Answer::Cancel:
+        return "Cancel";
+    case Answer::Yes:
+        return "Yes";
+    case Answer::No:
+        return "No";
     }
     return "?";
 }
 
 bool ButtonOf(const QueuedAnswer& queued, Answer& answer) {
-    if (queued.isText) return false;
+    if (queued.isText)
+        return false;
     for (Answer a : {Answer::Ok, Answer::Cancel, Answer::Yes, Answer::No}) {
         if (queued.word == WordOf(a)) {
             answer = a;
@@ -67,7 +74,8 @@ Answer ScriptedDialogs::MessageBox(std::string_view prompt, MessageStyle style,
     StyleInfo info = InfoOf(style);
     std::string shownTitle(style == MessageStyle::OkPlain ? kApplicationTitle : title);
     std::string line = "msgbox " + Quoted(prompt) + " " + Quoted(shownTitle) + " " + info.word;
-    if (answers_.empty()) Stop(line, "unanswered");
+    if (answers_.empty())
+        Stop(line, "unanswered");
     QueuedAnswer queued = answers_.front();
     answers_.pop_front();
     Answer answer{};
@@ -80,32 +88,33 @@ Answer ScriptedDialogs::MessageBox(std::string_view prompt, MessageStyle style,
 
 std::string ScriptedDialogs::InputBox(std::string_view prompt, std::string_view title,
                                       std::string_view defaultText) {
-    std::string line =
-        "input " + Quoted(prompt) + " " + Quoted(title) + " " + Quoted(defaultText);
-    if (answers_.empty()) Stop(line, "unanswered");
+    std::string line = "input " + Quoted(prompt) + " " + Quoted(title) + " " + Quoted(defaultText);
+    if (answers_.empty())
+        Stop(line, "unanswered");
     QueuedAnswer queued = answers_.front();
     answers_.pop_front();
     // OK without typing keeps the default text; Cancel gives the empty text.
-    std::string text;
+    std::string text = queued.word;
     Answer button{};
-    if (queued.isText)
-        text = queued.word;
-    else if (ButtonOf(queued, button) && button == Answer::Ok)
-        text = std::string(defaultText);
-    else if (!ButtonOf(queued, button) || button != Answer::Cancel)
-        Stop(line, "cannot answer " + Described(queued));
+    if (!queued.isText) {
+        if (!ButtonOf(queued, button) || (button != Answer::Ok && button != Answer::Cancel))
+            Stop(line, "cannot answer " + Described(queued));
+        text = button == Answer::Ok ? std::string(defaultText) : std::string();
+    }
     transcript_.Add(line + " -> " + Quoted(text));
     return text;
 }
 
 void ScriptedDialogs::SetPointer(Pointer pointer) {
-    if (pointer == pointer_) return;
+    if (pointer == pointer_)
+        return;
     pointer_ = pointer;
     transcript_.Add(pointer == Pointer::Hourglass ? "pointer hourglass" : "pointer default");
 }
 
 void ScriptedDialogs::Show(Form& form) {
-    if (!form.Loaded()) form.RaiseLoad();
+    if (!form.Loaded())
+        form.RaiseLoad();
     transcript_.Add("show " + form.Name());
 }
 

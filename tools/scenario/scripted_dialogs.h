@@ -29,8 +29,7 @@ public:
     // Prints "unused answer WORD" for each answer still queued and empties the queue.
     void ReportUnused();
 
-    Answer MessageBox(std::string_view prompt, MessageStyle style,
-                      std::string_view title) override;
+    Answer MessageBox(std::string_view prompt, MessageStyle style, std::string_view title) override;
     std::string InputBox(std::string_view prompt, std::string_view title,
                          std::string_view defaultText) override;
     void SetPointer(Pointer pointer) override;

@@ -47,9 +47,10 @@ std::string Range(std::size_t start, std::size_t count) {
 std::string UnifiedDiff(const std::string& file, const std::vector<DiffLine>& expected,
                         const std::vector<DiffLine>& printed, int context) {
     std::vector<Edit> edits = EditScript(expected, printed);
-    bool differs = std::any_of(edits.begin(), edits.end(),
-                               [](const Edit& e) { return e.kind != Kind::Same; });
-    if (!differs) return {};
+    bool differs =
+        std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.kind != Kind::Same; });
+    if (!differs)
+        return {};
 
     std::string out = "--- " + file + " (expected; [line N]: the expectation line)\n+++ " + file +
                       " (printed; [line N]: the statement that printed it)\n";
@@ -57,15 +58,18 @@ std::string UnifiedDiff(const std::string& file, const std::vector<DiffLine>& ex
     std::size_t k = 0;
     while (k < edits.size()) {
         // The next change, and the hunk that holds it and every change within 2 * context.
-        while (k < edits.size() && edits[k].kind == Kind::Same) ++k;
-        if (k == edits.size()) break;
+        while (k < edits.size() && edits[k].kind == Kind::Same)
+            ++k;
+        if (k == edits.size())
+            break;
         std::size_t begin = k >= ctx ? k - ctx : 0;
         std::size_t end = k;
         for (std::size_t same = 0; end < edits.size() && same <= 2 * ctx; ++end)
             same = edits[end].kind == Kind::Same ? same + 1 : 0;
         // Trim the hunk to `context` unchanged lines after its last change.
         std::size_t last = end;
-        while (last > begin && edits[last - 1].kind == Kind::Same) --last;
+        while (last > begin && edits[last - 1].kind == Kind::Same)
+            --last;
         end = std::min(edits.size(), last + ctx);
 
         std::size_t expectedCount = 0, printedCount = 0;
@@ -78,9 +82,8 @@ std::string UnifiedDiff(const std::string& file, const std::vector<DiffLine>& ex
 
         std::size_t width = 0;
         for (std::size_t e = begin; e < end; ++e) {
-            const DiffLine& line = edits[e].kind == Kind::Removed
-                                       ? expected[edits[e].expectedIndex]
-                                       : printed[edits[e].printedIndex];
+            const DiffLine& line = edits[e].kind == Kind::Removed ? expected[edits[e].expectedIndex]
+                                                                  : printed[edits[e].printedIndex];
             width = std::max(width, line.text.size());
         }
         for (std::size_t e = begin; e < end; ++e) {

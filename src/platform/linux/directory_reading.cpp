@@ -79,7 +79,7 @@ bool StampIsSettled(std::int64_t changeSec, std::int64_t changeNsec, std::int64_
 Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filter) {
     ResolvedPath r = state_->Resolve(path);
     if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such folder");
-    UniqueFd fd(open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) ThrowSystemError(errno, path, "open");
     DirHandle dir(fdopendir(fd.Get()));
     if (!dir) ThrowSystemError(errno, path, "fdopendir");

@@ -16,8 +16,10 @@ void LinuxFileSystem::FlushDrive(const std::string& root) {
     const std::string host = HostPath(root);
     // O_PATH is not enough for syncfs; a read-only descriptor of the folder is.
     UniqueFd fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) ThrowSystemError(errno, root, "open");
-    if (::syncfs(fd.Get()) != 0) ThrowSystemError(errno, root, "syncfs");
+    if (!fd)
+        ThrowSystemError(errno, root, "open");
+    if (::syncfs(fd.Get()) != 0)
+        ThrowSystemError(errno, root, "syncfs");
 }
 
 } // namespace tavix

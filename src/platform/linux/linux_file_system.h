@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ struct LinuxFileSystemOptions {
     std::string windowsDirectory;
     // The desktop's opener, run with the file as its one argument.
     std::string opener = "xdg-open";
+    // How long to wait for the opener to tell whether it worked; one still running then is
+    // taken to have opened the file (some desktops' openers stay until the program ends).
+    std::chrono::milliseconds openerWait{3000};
 };
 
 class LinuxFileSystem : public FileSystem {

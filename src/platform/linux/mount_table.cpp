@@ -199,6 +199,9 @@ std::vector<DriveMapping> DriveMapFromMounts(const std::vector<MountEntry>& moun
         // A mount that shows only a folder of its file system (a bind mount) is a second view of
         // a device that either has a letter already or should not get one for a part of it.
         if (mountPoint == "/" || m->root != "/") continue;
+        // squashfs is a read-only image (a snap package, live media); a desktop mounts dozens of
+        // them, and they hold nothing the user copies to or from.
+        if (m->fsType == "squashfs") continue;
         auto device = probe.Probe(*m);
         if (!device || device->id == rootDevice) continue;
         if (std::find(seen.begin(), seen.end(), device->id) != seen.end()) continue;

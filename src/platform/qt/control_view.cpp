@@ -30,10 +30,11 @@ void ControlView::Detach() {
 void ControlView::Attach() {
     widget_.setObjectName(QString::fromStdString(control_.Name()));
     widget_.setFont(FontOf(control_.font));
+    // The size comes first: a list scrolls its highlighted entry into view by it.
+    ApplyGeometry();
     for (ModelChange change : {ModelChange::Content, ModelChange::Selection, ModelChange::Focus,
                                ModelChange::Caption})
         Sync(change);
-    ApplyGeometry();
     widget_.setVisible(control_.Visible());
     control_.SetViewHook([this](ModelChange change) { OnChange(change); });
     attached_ = true;

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -57,6 +58,8 @@ private:
     QWidget* DialogParent() const;
 
     std::map<const Form*, QPointer<FormWindow>> windows_;
+    // Unloaded windows whose deletion waits for the event loop.
+    std::vector<QPointer<FormWindow>> closing_;
     Form* mainForm_ = nullptr;
     std::vector<std::function<void()>> idleHandlers_;
     int depth_ = 0;

@@ -16,7 +16,7 @@ LabelView::LabelView(Label& label, QWidget& parent, const ViewContext& context)
         // A bordered label is a status field: a thin sunken panel with the text just inside.
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setLineWidth(1);
-        setContentsMargins(2, 0, 2, 0);
+        setIndent(2);
     }
     ApplyColours(*this, label, {QPalette::Window, QPalette::WindowText});
     Attach();

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of Tavix side by side with coreutils and prints one table.
+#
+#   bash bench/run.sh BUILD_DIR        (what `make bench` runs, with BUILD_DIR = build-bench)
+#
+# The data is generated once into bench-data/ (or $TAVIX_BENCH_DATA) and reused by later runs.
+# Each run copies it onto a tmpfs made for the run that stands for drive c:, with a second tmpfs
+# as drive d: for the move across file systems, so that both sides work on the same memory-backed
+# files and the disk's noise stays out of the figures. Where mounting is not allowed the data is
+# used where it lies, and the table says so. TAVIX_BENCH_RUNS sets the timed runs of each side
+# (at least 5; 7 by default).
+set -euo pipefail
+
+build=${1:?usage: bench/run.sh BUILD_DIR}
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "$build" && pwd)
+bench="$build/bin/tavix-bench"
+window="$build/bin/tavix"
+data=${TAVIX_BENCH_DATA:-$repo/bench-data}
+runs=${TAVIX_BENCH_RUNS:-7}
+folders=(flat tree sub5000 files2000 big)
+
+[ -x "$bench" ] || { echo "bench/run.sh: $bench is not built" >&2; exit 1; }
+
+echo "Generating the benchmark data in $data (once; later runs reuse it)..." >&2
+"$bench" gen "$data"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavix-bench.XXXXXX")
+mounted=()
+cleanup() {
+    local m
+    for m in "${mounted[@]}"; do umount "$m" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/c" "$work/d"
+cross_note=""
+if mount -t tmpfs -o size=8g,mode=0755 tavix-bench-c "$work/c" 2>/dev/null &&
+    mounted+=("$work/c") &&
+    mount -t tmpfs -o size=3g,mode=0755 tavix-bench-d "$work/d" 2>/dev/null &&
+    mounted+=("$work/d"); then
+    c="$work/c"
+    d="$work/d"
+    echo "Copying the data onto the run's tmpfs..." >&2
+    for f in "${folders[@]}"; do cp -a "$data/$f" "$c/"; done
+else
+    # No mounting here: c: is the data folder itself, d: a folder on another file system when
+    # there is one (/dev/shm is usually a tmpfs).
+    for m in "${mounted[@]}"; do umount "$m" 2>/dev/null || true; done
+    mounted=()
+    c="$data"
+    d="$work/d"
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+        d=$(mktemp -d /dev/shm/tavix-bench-d.XXXXXX)
+        trap 'cleanup; rm -rf "$d"' EXIT
+    fi
+    if [ "$(stat -f -c %i "$c")" = "$(stat -f -c %i "$d")" ] &&
+        [ "$(stat -c %d "$c")" = "$(stat -c %d "$d")" ]; then
+        cross_note="mounting not allowed: c: and d: are on one file system, so this move is a rename"
+    else
+        cross_note="mounting not allowed: moved from $(df --output=fstype "$c" | tail -1) to $(df --output=fstype "$d" | tail -1)"
+    fi
+fi
+
+window_args=()
+if [ ! -x "$window" ]; then
+    window_args=(--window-note "not measured: the window program is not built")
+elif ! grep -q TAVIX_BENCH_PAINT "$window"; then
+    window_args=(--window-note "not measured: the window has no paint hook")
+elif ! command -v xvfb-run >/dev/null; then
+    window_args=(--window-note "not measured: xvfb-run is missing")
+else
+    window_args=(--window "$window")
+fi
+
+suite=("$bench" suite -c "$c" -d "$d" --runs "$runs" --cross-note "$cross_note" "${window_args[@]}")
+results="$build/bench-results.md"
+status=0
+if [ "${window_args[0]}" = "--window" ]; then
+    xvfb-run -a -s "-screen 0 1280x800x24" "${suite[@]}" >"$results" || status=$?
+else
+    "${suite[@]}" >"$results" || status=$?
+fi
+echo
+echo "Tavix against coreutils, medians of $runs runs each (kept in $results):"
+echo
+cat "$results"
+exit "$status"

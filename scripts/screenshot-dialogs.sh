@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Takes a picture of each dialog: the About, Notes and Suggestions and Disk Copy windows. Runs
+# Tavix on a virtual X server, opens each dialog from the main window's menus with the keys a
+# user would press, saves the screen's part under the dialog as a PNG and closes it again.
+#
+#   scripts/screenshot-dialogs.sh [PROGRAM] [FOLDER]
+#
+# Needs Xvfb, xdotool, xwininfo and ImageMagick's import.
+set -euo pipefail
+
+program=${1:-build/bin/tavix}
+folder=${2:-docs}
+screen="1024x768x24"
+
+[ -x "$program" ] || { echo "No program at $program; build it first (make build)." >&2; exit 1; }
+for tool in Xvfb xdotool xwininfo import; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing." >&2; exit 1; }
+done
+mkdir -p "$folder"
+
+# The first display number that no X server holds.
+display=99
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+done
+
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    true
+}
+trap cleanup EXIT
+
+Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+    xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || { echo "The virtual X server did not start." >&2; exit 1; }
+
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+program_pid=$!
+
+# The visible windows whose title is exactly $1, one id a line.
+windows_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
+}
+
+# Waits for a visible window titled $1 that is not one of the ids in $2, and prints its id.
+wait_for_window() {
+    local id
+    for _ in $(seq 100); do
+        for id in $(windows_named "$1"); do
+            if ! grep -qw "$id" <<<"$2"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "The window \"$1\" did not appear." >&2
+    return 1
+}
+
+# Saves window $1 as $2, after a moment to paint.
+save_window() {
+    sleep 1
+    local info x y width height
+    info=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    width=$(awk '/Width:/ {print $2}' <<<"$info")
+    height=$(awk '/Height:/ {print $2}' <<<"$info")
+    import -window root -crop "${width}x${height}+${x}+${y}" +repage "$2"
+    echo "Saved ${width}x${height} window to $2"
+}
+
+# Opens a dialog from the main window with the keys $3..., waits for its window titled $1 and
+# saves it as $2. The dialog stays open: each new window comes on top of the ones before, so
+# the next picture is not covered.
+shoot() {
+    local title=$1 output=$2
+    shift 2
+    local before id
+    before=$(windows_named "$title")
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers "$@"
+    id=$(wait_for_window "$title" "$before")
+    save_window "$id" "$output"
+}
+
+main=$(wait_for_window "Tavix 1.0" "")
+sleep 1
+# "&Notes" > "&About"; "&Notes" > "Notes and suggestions", its first item; "Disk &Copy" >
+# "Disk Copy", its only item.
+shoot "Tavix 1.0" "$folder/screenshot-about.png" alt+n a
+shoot "Notes and Suggestions" "$folder/screenshot-notes.png" alt+n Return
+shoot "Disk Copy" "$folder/screenshot-diskcopy.png" alt+c Return

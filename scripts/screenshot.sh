@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Takes a picture of the main window: runs Tavix on a virtual X server, waits for its window,
+# saves the screen's part under the window as a PNG and stops the program again.
+#
+#   scripts/screenshot.sh [PROGRAM] [OUTPUT.png]
+#
+# The program shows the folder the script is started in.
+set -euo pipefail
+
+program=${1:-build/bin/tavix}
+output=${2:-docs/screenshot-main.png}
+caption="Tavix 1.0"
+screen="1024x768x24"
+
+[ -x "$program" ] || { echo "No program at $program; build it first (make build)." >&2; exit 1; }
+mkdir -p "$(dirname "$output")"
+
+# The first display number that no X server holds.
+display=99
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+done
+
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    true
+}
+trap cleanup EXIT
+
+Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdpyinfo >/dev/null 2>&1 || { echo "The virtual X server did not start." >&2; exit 1; }
+
+QT_QPA_PLATFORM=xcb "$program" &
+program_pid=$!
+
+# Wait for the window to be mapped, then give it a moment to paint.
+window=""
+for _ in $(seq 100); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk -v c="\"$caption\"" 'index($0, c) {print $1; exit}')
+    if [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "IsViewable"; then break; fi
+    window=""
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "The window \"$caption\" did not appear." >&2; exit 1; }
+sleep 1
+
+info=$(xwininfo -id "$window")
+x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+width=$(awk '/Width:/ {print $2}' <<<"$info")
+height=$(awk '/Height:/ {print $2}' <<<"$info")
+
+import -window root -crop "${width}x${height}+${x}+${y}" +repage "$output"
+echo "Saved ${width}x${height} window at +${x}+${y} to $output"

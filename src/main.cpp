@@ -1,0 +1,30 @@
+// Tavix: the two-pane file utility on the desktop.
+
+#include "platform/linux/linux_file_system.h"
+#include "platform/qt/mount_watcher.h"
+#include "platform/qt/qt_dialogs.h"
+#include "program/program.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Tavix");
+    // The program ends through its Exit commands or by closing the main window, never because
+    // the last dialog went away.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tavix::LinuxFileSystem fs;
+    tavix::QtDialogs dialogs;
+    tavix::Program program(fs, dialogs);
+    dialogs.SetMainForm(program.Main());
+
+    tavix::MountWatcher mounts(
+        [&] { dialogs.RunWhenIdle([&] { program.DrivesChanged(); }); });
+
+    dialogs.Dispatch([&] { dialogs.Show(program.Main()); });
+    const int status = dialogs.Ended() ? 0 : QApplication::exec();
+    // The windows go before the forms they show.
+    dialogs.DestroyWindows();
+    return status;
+}

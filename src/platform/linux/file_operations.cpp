@@ -1,0 +1,105 @@
+// The operations on single files and folders: length, existence query, copy, delete, make and
+// remove folder.
+
+#include "platform/linux/file_copy.h"
+#include "platform/linux/linux_state.h"
+#include "platform/linux/system_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavix {
+
+namespace {
+
+// What an existing entry is as the program sees it: a link counts as what it points to.
+EntryType TypeOfEntry(const ResolvedPath& r) {
+    struct stat st = r.st;
+    if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0) return EntryType::Other;
+    if (S_ISREG(st.st_mode)) return EntryType::File;
+    if (S_ISDIR(st.st_mode)) return EntryType::Directory;
+    return EntryType::Other;
+}
+
+} // namespace
+
+std::uint64_t LinuxFileSystem::FileLen(const std::string& path) {
+    ResolvedPath r = state_->Resolve(path);
+    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such file");
+    struct stat st = r.st;
+    if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
+        throw Error(ErrorKind::NotAFile, path, "a link that leads nowhere");
+    if (!S_ISREG(st.st_mode)) throw Error(ErrorKind::NotAFile, path, "not a regular file");
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string LinuxFileSystem::DirQuery(const std::string& path, QueryAttr attr) {
+    ResolvedPath r;
+    try {
+        r = state_->Resolve(path);
+    } catch (const Error& error) {
+        // A folder on the way that is missing, or is a file, means there is no file there; a
+        // drive that cannot be reached is the caller's failure.
+        if (error.Kind() == ErrorKind::NotFound || error.Kind() == ErrorKind::NotADirectory)
+            return {};
+        throw;
+    }
+    if (!r.exists || r.IsRoot()) return {};
+    std::string_view name = r.Name();
+    switch (TypeOfEntry(r)) {
+    case EntryType::File:
+        if (name.front() == '.') return {}; // hidden
+        return WindowsName(name);
+    case EntryType::Directory:
+        // A folder answers by its name whatever its attributes: renaming an open folder needs
+        // the name to cut it off the folder's path.
+        if (attr == QueryAttr::Directory) return WindowsName(name);
+        return {};
+    case EntryType::Other: return {}; // a system file
+    }
+    return {};
+}
+
+void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
+    // Phases: open the origin, a regular file only; find the target, where an existing file in
+    // any letter case is the one replaced; copy into a temporary file beside the target; rename
+    // it over the target. No fsync: Disk Copy flushes a removable disk as a whole.
+    OpenedFile source = OpenRegularFile(state_->Resolve(from));
+    ResolvedPath target = state_->Resolve(to);
+    CheckReplaceable(target);
+    TemporaryFile temporary(target.Folder(), to);
+    CopyContents(source, temporary, state_->copyBuffer);
+    temporary.ReplaceOnto(target.host);
+}
+
+void LinuxFileSystem::Kill(const std::string& path) {
+    // The name is taken literally: a "*" in it is a character, never a wildcard. unlink removes
+    // a link itself, never the file it points to.
+    ResolvedPath r = state_->Resolve(path);
+    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such file");
+    if (r.IsRoot() || S_ISDIR(r.st.st_mode)) throw Error(ErrorKind::NotAFile, path, "a folder");
+    if (unlinkat(AT_FDCWD, r.host.c_str(), 0) != 0) ThrowSystemError(errno, path, "unlink");
+}
+
+void LinuxFileSystem::MkDir(const std::string& path) {
+    ResolvedPath r = state_->Resolve(path);
+    if (r.exists) throw Error(ErrorKind::Exists, path, "exists");
+    if (mkdir(r.host.c_str(), 0777) != 0) ThrowSystemError(errno, path, "mkdir");
+}
+
+void LinuxFileSystem::RmDir(const std::string& path) {
+    ResolvedPath r = state_->Resolve(path);
+    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such folder");
+    if (r.IsRoot()) throw Error(ErrorKind::InUse, path, "a drive's root");
+    // A link to a folder is no folder to remove: rmdir refuses it without following it.
+    if (!S_ISDIR(r.st.st_mode)) throw Error(ErrorKind::NotADirectory, path, "not a folder");
+    if (rmdir(r.host.c_str()) != 0) {
+        if (errno == EEXIST) throw Error(ErrorKind::NotEmpty, path, "not empty");
+        ThrowSystemError(errno, path, "rmdir");
+    }
+}
+
+} // namespace tavix

@@ -1,0 +1,51 @@
+#pragma once
+// The whole program in Qt windows over a sandbox drive c:, shown as the tavix program shows it.
+
+#include "platform/linux/linux_file_system.h"
+#include "platform/qt/control_view.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/qt_dialogs.h"
+#include "program/program.h"
+#include "scenario/sandbox.h"
+
+#include <QApplication>
+
+#include <functional>
+
+namespace tavix::test {
+
+class GuiProgram {
+public:
+    // makeFiles fills the sandbox before the program first reads the drive.
+    explicit GuiProgram(const std::function<void(const scenario::Sandbox&)>& makeFiles)
+        : fs_(Prepared(sandbox_, makeFiles)), program_(fs_, dialogs_) {
+        dialogs_.SetMainForm(program_.Main());
+        dialogs_.Dispatch([this] { dialogs_.Show(program_.Main()); });
+        QApplication::processEvents();
+    }
+    // The windows go before the forms they show.
+    ~GuiProgram() { dialogs_.DestroyWindows(); }
+
+    Start& Main() { return program_.Main(); }
+    QtDialogs& Dialogs() { return dialogs_; }
+    FormWindow& Window() { return *dialogs_.WindowOf(program_.Main()); }
+    // The view of a control of the main window, as its widget class.
+    template <class View> View& ViewOf(const Control& control) {
+        return dynamic_cast<View&>(*Window().ViewOf(control));
+    }
+
+private:
+    static LinuxFileSystemOptions Prepared(
+        const scenario::Sandbox& sandbox,
+        const std::function<void(const scenario::Sandbox&)>& makeFiles) {
+        makeFiles(sandbox);
+        return sandbox.Options();
+    }
+
+    scenario::Sandbox sandbox_{{}};
+    LinuxFileSystem fs_;
+    QtDialogs dialogs_;
+    Program program_;
+};
+
+} // namespace tavix::test

@@ -1,0 +1,275 @@
+// Disk Copy on real mounted file systems, with the disks swapped between the prompts as a user
+// swaps them.
+//
+// Each disk is a tmpfs of its own, mounted at a folder of its own, so that it keeps what it
+// holds while it is out of the drive. The drive a: is one more folder, on which the disk that is
+// "in the drive" is bind-mounted; swapping disks unmounts the drive and binds another disk
+// there, while the dialog waits for OK. Mounting needs root (CAP_SYS_ADMIN); without it the
+// tests are skipped.
+
+#include "platform/linux/linux_file_system.h"
+#include "program/program.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The disks and the drive, under one fresh folder that also holds drive c: with the Windows
+// directory.
+class MountedDisks {
+public:
+    MountedDisks() {
+        std::string pattern = (fs::temp_directory_path() / "tavix-disks-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp " + pattern);
+        root_ = pattern;
+        fs::create_directories(root_ + "/c/WINDOWS");
+        fs::create_directories(root_ + "/drive");
+    }
+    ~MountedDisks() {
+        if (inserted_ >= 0)
+            umount2(Drive().c_str(), MNT_DETACH);
+        for (const std::string& disk : disks_)
+            umount2(disk.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    MountedDisks(const MountedDisks&) = delete;
+    MountedDisks& operator=(const MountedDisks&) = delete;
+
+    // Makes a new empty disk of at most `bytes` and returns its number, or -1 with the reason
+    // in `failure` when it cannot be mounted.
+    int AddDisk(std::size_t bytes, std::string& failure) {
+        std::string folder = root_ + "/disks/" + std::to_string(disks_.size());
+        fs::create_directories(folder);
+        std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            failure = std::strerror(errno);
+            return -1;
+        }
+        disks_.push_back(folder);
+        return static_cast<int>(disks_.size()) - 1;
+    }
+
+    // Takes the disk in the drive out, if any, and puts `disk` in.
+    void Insert(int disk) {
+        if (inserted_ >= 0 && umount2(Drive().c_str(), 0) != 0)
+            throw std::runtime_error("umount " + Drive() + ": " + std::strerror(errno));
+        inserted_ = -1;
+        if (mount(Disk(disk).c_str(), Drive().c_str(), nullptr, MS_BIND, nullptr) != 0)
+            throw std::runtime_error("bind " + Disk(disk) + ": " + std::strerror(errno));
+        inserted_ = disk;
+    }
+
+    std::string Disk(int disk) const { return disks_.at(static_cast<std::size_t>(disk)); }
+    std::string Drive() const { return root_ + "/drive"; }
+    std::string C() const { return root_ + "/c"; }
+
+    LinuxFileSystemOptions Options() const {
+        LinuxFileSystemOptions options;
+        options.drives = std::vector<DriveMapping>{{'a', DriveKind::Removable, Drive(), {}},
+                                                   {'c', DriveKind::Fixed, C(), {}}};
+        options.currentDirectory = "c:\\";
+        options.windowsDirectory = "c:\\WINDOWS";
+        return options;
+    }
+
+private:
+    std::string root_;
+    std::vector<std::string> disks_;
+    int inserted_ = -1;
+};
+
+// Writes a file of the given text, making its folders.
+void Write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Everything under a folder: each entry's relative path, with a file's content or "<dir>".
+std::map<std::string, std::string> Contents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(folder))
+        return out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string rel = fs::relative(entry.path(), folder).string();
+        if (entry.is_directory()) {
+            out[rel] = "<dir>";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            out[rel] = text.str();
+        }
+    }
+    return out;
+}
+
+// Answers every message box with OK and every Show and Unload as a window system does, and
+// keeps the prompts, shows and unloads in one log. Before answering, it lets the test act as
+// the user does while the box is shown: swap the disk.
+class UserAtTheDrive : public Dialogs {
+public:
+    std::function<void(const std::string& prompt)> whileShown;
+    std::vector<std::string> log;
+
+    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
+        log.emplace_back(prompt);
+        if (whileShown)
+            whileShown(std::string(prompt));
+        return Answer::Ok;
+    }
+    std::string InputBox(std::string_view prompt, std::string_view, std::string_view) override {
+        ADD_FAILURE() << "unexpected input box " << prompt;
+        return {};
+    }
+    void SetPointer(Pointer) override {}
+    void Show(Form& form) override {
+        if (!form.Loaded())
+            form.RaiseLoad();
+        log.push_back("show " + form.Name());
+    }
+    void Unload(Form& form) override {
+        log.push_back("unload " + form.Name());
+        form.RaiseUnload();
+    }
+    [[noreturn]] void End() override { throw ProgramEnded{}; }
+};
+
+const std::string kWarning = "\rWarning! All data on disk will be erased.";
+const std::string kCopyFailed =
+    "An error has occurred while trying to copy files.\rPlease make sure that the "
+    "TVHandler000001 folder is removed from the windows directory.";
+
+class DiskCopyMountTest : public ::testing::Test {
+protected:
+    // A disk, or a skip when this machine does not let the test mount one.
+    int NewDisk(std::size_t bytes = 8u << 20) {
+        std::string failure;
+        int disk = disks.AddDisk(bytes, failure);
+        if (disk < 0)
+            skipped = "cannot mount a tmpfs to stand for a disk (" + failure + ")";
+        return disk;
+    }
+
+    // Starts the program and opens Disk Copy with `copies` chosen.
+    void OpenDiskCopy(int copies) {
+        fileSystem = std::make_unique<LinuxFileSystem>(disks.Options());
+        program = std::make_unique<Program>(*fileSystem, user);
+        program->Main().RaiseLoad();
+        user.Show(program->DiskCopy());
+        Form3& dialog = program->DiskCopy();
+        ASSERT_EQ(dialog.List1.ListCount(), 1);
+        ASSERT_EQ(dialog.List1.List(0), "a:");
+        ASSERT_EQ(dialog.List1.ListIndex(), 0);
+        dialog.List2.UserSelect(copies - 1);
+        user.log.clear();
+    }
+
+    std::string TempDir() const { return disks.C() + "/WINDOWS/TVHandler000001"; }
+
+    MountedDisks disks;
+    std::string skipped;
+    UserAtTheDrive user;
+    std::unique_ptr<LinuxFileSystem> fileSystem;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(DiskCopyMountTest, ThreeCopiesOntoDisksSwappedBetweenThePrompts) {
+    const int source = NewDisk();
+    if (source < 0)
+        GTEST_SKIP() << skipped;
+    std::vector<int> targets = {NewDisk(), NewDisk(), NewDisk()};
+    Write(disks.Disk(source) + "/readme.txt", "the source's readme\n");
+    Write(disks.Disk(source) + "/docs/letter.doc", std::string(100000, 'L'));
+    Write(disks.Disk(source) + "/docs/old/note.txt", "n");
+    fs::create_directories(disks.Disk(source) + "/empty");
+    Write(disks.Disk(source) + "/.profile", "hidden, so not copied");
+    // What the blank disks held before: erased, except a hidden file in a root.
+    Write(disks.Disk(targets[0]) + "/readme.txt", "an older readme");
+    Write(disks.Disk(targets[1]) + "/junk/deep/junk.bin", std::string(5000, 'J'));
+    Write(disks.Disk(targets[2]) + "/.keep", "stays");
+    const auto sourceBefore = Contents(disks.Disk(source));
+
+    disks.Insert(source);
+    OpenDiskCopy(3);
+    user.whileShown = [&](const std::string& prompt) {
+        for (int k = 1; k <= 3; ++k)
+            if (prompt == "Please insert disk " + std::to_string(k) + "." + kWarning)
+                disks.Insert(targets[static_cast<std::size_t>(k - 1)]);
+    };
+    program->DiskCopy().Command1.UserClick();
+
+    EXPECT_EQ(user.log, (std::vector<std::string>{
+                            "Please insert disk into drive a:",
+                            "Please insert disk 1." + kWarning,
+                            "Please insert disk 2." + kWarning,
+                            "Please insert disk 3." + kWarning,
+                            "Disk copying completed.",
+                            "show Start",
+                            "unload Form3",
+                        }));
+    EXPECT_EQ(Contents(disks.Disk(source)), sourceBefore) << "the source disk was changed";
+    auto copy = sourceBefore;
+    copy.erase(".profile");
+    EXPECT_EQ(Contents(disks.Disk(targets[0])), copy);
+    EXPECT_EQ(Contents(disks.Disk(targets[1])), copy);
+    copy[".keep"] = "stays";
+    EXPECT_EQ(Contents(disks.Disk(targets[2])), copy);
+    EXPECT_FALSE(fs::exists(TempDir()));
+}
+
+// The target disk is too small for the source's files. The disk in the drive has been erased
+// by then, and nothing tells the program whether it was the source, so the files read from the
+// source stay in the temporary folder and the user is told where they are.
+TEST_F(DiskCopyMountTest, AFullTargetDiskKeepsTheTemporaryCopy) {
+    const int source = NewDisk();
+    if (source < 0)
+        GTEST_SKIP() << skipped;
+    const int small = NewDisk(64u << 10);
+    Write(disks.Disk(source) + "/big.bin", std::string(300000, 'B'));
+    Write(disks.Disk(source) + "/small.txt", "s");
+    Write(disks.Disk(small) + "/old.txt", "erased first");
+    const auto sourceBefore = Contents(disks.Disk(source));
+
+    disks.Insert(source);
+    OpenDiskCopy(1);
+    user.whileShown = [&](const std::string& prompt) {
+        if (prompt.starts_with("Please remove source disk"))
+            disks.Insert(small);
+    };
+    program->DiskCopy().Command1.UserClick();
+
+    ASSERT_EQ(user.log.size(), 4u);
+    EXPECT_EQ(user.log[1], "Please remove source disk and insert blank disk." + kWarning);
+    EXPECT_EQ(user.log[2], kCopyFailed);
+    EXPECT_EQ(user.log[3], "The files read from the source disk are kept in "
+                           "c:\\WINDOWS\\TVHandler000001.\rSave them before the next Disk "
+                           "Copy, which removes this folder.");
+    EXPECT_TRUE(program->DiskCopy().Loaded());
+    EXPECT_EQ(Contents(disks.Disk(source)), sourceBefore);
+    EXPECT_EQ(Contents(TempDir()), sourceBefore);
+    // The erasure went through; the failed copy left no partial file behind.
+    EXPECT_EQ(Contents(disks.Disk(small)), (std::map<std::string, std::string>{}));
+}
+
+} // namespace
+} // namespace tavix

@@ -1,0 +1,164 @@
+// How the Linux file-system service maps Windows paths onto host paths.
+
+#include "platform/error.h"
+#include "platform/linux/host_names.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/text.h"
+#include "support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tavix {
+namespace {
+
+using test::TempTree;
+
+ErrorKind KindOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.Kind();
+    }
+    ADD_FAILURE() << "no error";
+    return ErrorKind::Other;
+}
+
+struct BelowCase {
+    const char* name;
+    const char* root;
+    const char* rest;
+    const char* host;
+};
+
+class HostPathBelowTest : public testing::TestWithParam<BelowCase> {};
+
+TEST_P(HostPathBelowTest, Maps) {
+    const BelowCase& c = GetParam();
+    EXPECT_EQ(HostPathBelow(c.root, c.rest, c.rest), c.host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostPathBelowTest,
+    testing::Values(BelowCase{"Root", "/r", "\\", "/r"},
+                    BelowCase{"Nested", "/r", "\\a\\b", "/r/a/b"},
+                    BelowCase{"SlashesAsSeparators", "/r", "/a/b", "/r/a/b"},
+                    BelowCase{"DotDropped", "/r", "\\a\\.\\b", "/r/a/b"},
+                    BelowCase{"DotDotToParent", "/r", "\\a\\..\\b", "/r/b"},
+                    BelowCase{"DotDotStopsAtRoot", "/r", "\\..\\..\\a", "/r/a"},
+                    BelowCase{"DotDotBackToRoot", "/r", "\\a\\..", "/r"},
+                    BelowCase{"HostRootSlash", "/", "\\a", "/a"},
+                    BelowCase{"HostRootSlashDotDot", "/", "\\a\\..", "/"},
+                    BelowCase{"StandInBecomesBackslash", "/r", "\\a\xEF\x81\x9C"
+                                                               "b",
+                              "/r/a\\b"},
+                    BelowCase{"InvalidUtf8Untouched", "/r", "\\\xff\xfe", "/r/\xff\xfe"}),
+    [](const testing::TestParamInfo<BelowCase>& info) { return info.param.name; });
+
+TEST(HostPathBelow, EmptyNamesAndNulAreInvalid) {
+    for (std::string rest : {std::string("\\a\\"), std::string("\\a\\\\b"), std::string("\\\\"),
+                             std::string("\\a\0b", 4)}) {
+        EXPECT_EQ(KindOf([&] { HostPathBelow("/r", rest, rest); }), ErrorKind::InvalidName)
+            << rest;
+    }
+}
+
+TEST(WindowsPathOf, LowerCaseDesignatorAndStandInForBackslash) {
+    EXPECT_EQ(WindowsPathOf('c', "/r", 2), "c:\\");
+    EXPECT_EQ(WindowsPathOf('c', "/r/Sub/a\\b", 2), "c:\\Sub\\a\xEF\x81\x9C"
+                                                    "b");
+    EXPECT_EQ(WindowsPathOf('d', "/x", 1), "d:\\x");
+}
+
+class Resolution : public testing::Test {
+protected:
+    TempTree tree;
+};
+
+TEST_F(Resolution, ExactNameFirstThenAnySpelling) {
+    // Both spellings exist: each is reached by its own name, and a third spelling reaches the
+    // first of them in listing order ("A.TXT" sorts before "a.txt").
+    tree.Make({"a.txt=abc", "A.TXT=ABCDE", "Sub/Deep/f.txt=12"});
+    LinuxFileSystem fs(tree.Options());
+    EXPECT_EQ(fs.FileLen("c:\\a.txt"), 3u);
+    EXPECT_EQ(fs.FileLen("c:\\A.TXT"), 5u);
+    EXPECT_EQ(fs.FileLen("C:\\a.TxT"), 5u);
+    EXPECT_EQ(fs.FileLen("c:\\sUB\\DEEP\\F.txt"), 2u);
+    EXPECT_EQ(fs.FileLen("c:/Sub/Deep/f.txt"), 2u);
+    EXPECT_EQ(fs.FileLen("c:\\Sub\\..\\a.txt"), 3u);
+    EXPECT_EQ(fs.ReadDirectory("C:\\SUB\\deep", EntryFilter::Files).path, "c:\\Sub\\Deep");
+    EXPECT_EQ(fs.ReadDirectory("C:\\", EntryFilter::Files).path, "c:\\");
+    EXPECT_EQ(fs.HostPath("c:\\sub\\new.txt"), tree.Host("Sub/new.txt"));
+}
+
+TEST_F(Resolution, UnusualNamesRoundTrip) {
+    // A "\" inside a host name and bytes that are not UTF-8 come back from a listing in a form
+    // that reaches the same file again.
+    tree.Make({"back\\slash=1", "bad\xff name=22", "plain=333"});
+    LinuxFileSystem fs(tree.Options());
+    Listing listing = fs.ReadDirectory("c:\\", EntryFilter::Files);
+    std::vector<std::string> names;
+    for (const DirEntry& e : listing.entries) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"back\xEF\x81\x9C"
+                                         "slash",
+                                         "bad\xff name", "plain"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(fs.FileLen(JoinPath(listing.path, names[0])), 1u);
+    EXPECT_EQ(fs.FileLen(JoinPath(listing.path, names[1])), 2u);
+    fs.Kill(JoinPath(listing.path, names[0]));
+    fs.Kill(JoinPath(listing.path, names[1]));
+    EXPECT_EQ(tree.Names(), std::vector<std::string>{"plain"});
+}
+
+TEST_F(Resolution, FailuresOnTheWay) {
+    tree.Make({"file.txt", "Sub/"});
+    LinuxFileSystem fs(tree.Options());
+    EXPECT_EQ(KindOf([&] { fs.HostPath("c:\\missing\\x"); }), ErrorKind::NotFound);
+    EXPECT_EQ(KindOf([&] { fs.HostPath("c:\\file.txt\\x"); }), ErrorKind::NotADirectory);
+    EXPECT_EQ(KindOf([&] { fs.FileLen("c:\\Sub\\"); }), ErrorKind::InvalidName);
+    EXPECT_EQ(KindOf([&] { fs.FileLen("q:\\x"); }), ErrorKind::NotReady);
+    EXPECT_EQ(KindOf([&] { fs.FileLen("\\x"); }), ErrorKind::InvalidName);
+    // The last name need not exist: it keeps the caller's spelling.
+    EXPECT_EQ(fs.HostPath("c:\\SUB\\New.Txt"), tree.Host("Sub/New.Txt"));
+}
+
+TEST_F(Resolution, DriveWhoseFolderIsGoneIsNotReady) {
+    LinuxFileSystemOptions options = tree.Options();
+    options.drives->push_back({'a', DriveKind::Removable, tree.Host("no-disk"), ""});
+    LinuxFileSystem fs(options);
+    EXPECT_EQ(KindOf([&] { fs.ReadDirectory("a:\\", EntryFilter::Files); }),
+              ErrorKind::NotReady);
+    EXPECT_EQ(KindOf([&] { fs.DirQuery("a:\\x.txt", QueryAttr::Normal); }),
+              ErrorKind::NotReady);
+}
+
+TEST_F(Resolution, BareDesignatorIsTheCurrentDirectory) {
+    tree.Make({"Work/in.txt=1234"});
+    LinuxFileSystemOptions options = tree.Options();
+    options.currentDirectory = "C:\\WORK";
+    LinuxFileSystem fs(options);
+    EXPECT_EQ(fs.CurrentDrive(), 'c');
+    EXPECT_EQ(fs.CurrentDirectory('C'), "c:\\Work");
+    EXPECT_EQ(fs.CurrentDirectory('d'), "d:\\");
+    EXPECT_EQ(fs.ReadDirectory("c:", EntryFilter::Files).path, "c:\\Work");
+    EXPECT_EQ(fs.FileLen("c:in.txt"), 4u);
+}
+
+TEST_F(Resolution, HostPathBelongsToTheLongestDriveRoot) {
+    tree.Make({"mnt/", "mntx/"});
+    LinuxFileSystemOptions options = tree.Options();
+    options.drives->push_back({'d', DriveKind::Fixed, tree.Host("mnt") + "/", ""});
+    LinuxFileSystem fs(options);
+    EXPECT_EQ(fs.WindowsPath(tree.Host("mnt/f")), "d:\\f");
+    EXPECT_EQ(fs.WindowsPath(tree.Host("mnt")), "d:\\");
+    EXPECT_EQ(fs.WindowsPath(tree.Host("mntx")), "c:\\mntx");
+    EXPECT_EQ(fs.WindowsPath(tree.Root()), "c:\\");
+    EXPECT_EQ(fs.WindowsPath(tree.Host("a\\b")), "c:\\a\xEF\x81\x9C"
+                                                 "b");
+    EXPECT_EQ(fs.WindowsPath("/elsewhere"), std::nullopt);
+}
+
+} // namespace
+} // namespace tavix

@@ -1,0 +1,171 @@
+// Copies and moves on real, size-limited file systems: a full disk and a move between two file
+// systems. Needs the right to mount (root); skips with a message where it has none.
+
+#include "platform/error.h"
+#include "platform/linux/linux_file_system.h"
+#include "support/temp_tree.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+namespace tavix {
+namespace {
+
+using test::TempTree;
+
+ErrorKind KindOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.Kind();
+    }
+    ADD_FAILURE() << "no error";
+    return ErrorKind::Other;
+}
+
+std::string Pattern(std::size_t size, char seed) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(seed + i % 61);
+    return data;
+}
+
+// Makes a folder unchangeable even for root (no entry can be added or removed), where the
+// file system lets us; returns whether it did.
+bool SetImmutable(const std::string& host, bool on) {
+    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+// d: a plain folder, e: and f: two tmpfs mounts of their own, e: of 1 MiB.
+class TwoFileSystems : public testing::Test {
+protected:
+    TempTree tree;
+    std::unique_ptr<LinuxFileSystem> fs;
+    std::vector<std::string> mounted;
+    std::vector<std::string> immutable;
+
+    void SetUp() override {
+        tree.Make({"d/", "e/", "f/"});
+        for (auto [name, size] : {std::pair{"e", "size=1m"}, std::pair{"f", "size=16m"}}) {
+            std::string host = tree.Host(name);
+            if (mount("tmpfs", host.c_str(), "tmpfs", 0, size) != 0)
+                GTEST_SKIP() << "cannot mount a tmpfs (needs root): " << std::strerror(errno);
+            mounted.push_back(host);
+        }
+        LinuxFileSystemOptions options;
+        options.drives = std::vector<DriveMapping>{
+            {'d', DriveKind::Fixed, tree.Host("d"), ""},
+            {'e', DriveKind::Removable, tree.Host("e"), ""},
+            {'f', DriveKind::Fixed, tree.Host("f"), ""},
+        };
+        options.currentDirectory = "d:\\";
+        options.windowsDirectory = "d:\\WINDOWS";
+        fs = std::make_unique<LinuxFileSystem>(options);
+    }
+
+    void TearDown() override {
+        for (const std::string& host : immutable) SetImmutable(host, false);
+        for (const std::string& host : mounted) umount2(host.c_str(), MNT_DETACH);
+    }
+
+    bool MakeImmutable(const std::string& rel) {
+        if (!SetImmutable(tree.Host(rel), true)) return false;
+        immutable.push_back(tree.Host(rel));
+        return true;
+    }
+};
+
+TEST_F(TwoFileSystems, CopyThatFillsTheDiskLeavesTheOldTargetWhole) {
+    const std::string old = Pattern(200 * 1024, 'a');
+    tree.Write("e/target.bin", old);
+    tree.Write("d/big.bin", Pattern(2 * 1024 * 1024, 'A'));
+    EXPECT_EQ(KindOf([&] { fs->FileCopy("d:\\big.bin", "e:\\TARGET.BIN"); }),
+              ErrorKind::DiskFull);
+    EXPECT_EQ(tree.Read("e/target.bin"), old);
+    EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"target.bin"});
+}
+
+TEST_F(TwoFileSystems, RenameMovesAFileToAnotherFileSystem) {
+    const std::string data = Pattern(300 * 1024, 'x');
+    tree.Write("f/from.bin", data);
+    ASSERT_EQ(chmod(tree.Host("f/from.bin").c_str(), 0600), 0);
+    const timespec times[2] = {{1'000'000'000, 0}, {1'111'111'111, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Host("f/from.bin").c_str(), times, 0), 0);
+    fs->Rename("f:\\FROM.BIN", "e:\\moved.bin");
+    EXPECT_FALSE(tree.Exists("f/from.bin"));
+    EXPECT_EQ(tree.Read("e/moved.bin"), data);
+    struct stat st;
+    ASSERT_EQ(stat(tree.Host("e/moved.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"moved.bin"});
+}
+
+TEST_F(TwoFileSystems, FailedMoveToAnotherFileSystemLeavesTheOrigin) {
+    const std::string big = Pattern(2 * 1024 * 1024, 'b');
+    tree.Write("f/big.bin", big);
+    tree.Write("f/small.txt", "small");
+    tree.Write("e/taken.txt", "taken");
+    tree.Make({"f/Folder/inner.txt"});
+    // The target's disk is too small.
+    EXPECT_EQ(KindOf([&] { fs->Rename("f:\\big.bin", "e:\\big.bin"); }), ErrorKind::DiskFull);
+    EXPECT_EQ(tree.Read("f/big.bin"), big);
+    // The target exists, in another letter case.
+    EXPECT_EQ(KindOf([&] { fs->Rename("f:\\small.txt", "e:\\TAKEN.TXT"); }), ErrorKind::Exists);
+    // A folder moves between file systems only file by file.
+    EXPECT_EQ(KindOf([&] { fs->Rename("f:\\Folder", "e:\\Folder"); }), ErrorKind::NotAFile);
+    EXPECT_TRUE(tree.Exists("f/Folder/inner.txt"));
+    EXPECT_EQ(tree.Read("f/small.txt"), "small");
+    EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"taken.txt"});
+}
+
+TEST_F(TwoFileSystems, OriginThatCannotBeDeletedIsNotMoved) {
+    // Once a folder that takes no change, once a file that cannot be removed: either way the
+    // move finds out before it places or replaces anything, so the file stays in one place.
+    tree.Write("f/Locked/file.txt", "stays");
+    tree.Write("f/Open/fixed.txt", "fixed");
+    tree.Write("e/old.txt", "old");
+    if (!MakeImmutable("f/Locked") || !MakeImmutable("f/Open/fixed.txt"))
+        GTEST_SKIP() << "cannot make an entry of a tmpfs immutable";
+    for (const char* origin : {"f:\\Locked\\file.txt", "f:\\Open\\fixed.txt"}) {
+        EXPECT_EQ(KindOf([&] { fs->Rename(origin, "e:\\new.txt"); }), ErrorKind::AccessDenied)
+            << origin;
+        EXPECT_EQ(KindOf([&] { fs->MoveReplacing(origin, "e:\\old.txt"); }),
+                  ErrorKind::AccessDenied)
+            << origin;
+    }
+    EXPECT_EQ(tree.Read("f/Locked/file.txt"), "stays");
+    EXPECT_EQ(tree.Read("f/Open/fixed.txt"), "fixed");
+    EXPECT_EQ(tree.Read("e/old.txt"), "old");
+    EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"old.txt"});
+}
+
+TEST_F(TwoFileSystems, MoveReplacingToAnotherFileSystem) {
+    tree.Write("f/from.txt", "new content");
+    tree.Write("e/Target.txt", "old");
+    fs->MoveReplacing("f:\\from.txt", "e:\\target.txt");
+    EXPECT_FALSE(tree.Exists("f/from.txt"));
+    EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"Target.txt"});
+    EXPECT_EQ(tree.Read("e/Target.txt"), "new content");
+}
+
+} // namespace
+} // namespace tavix
