@@ -42,8 +42,8 @@ bool FolderExists(FileSystem& fs, const std::string& path) {
 } // namespace
 
 void Form3::CopyDisk() {
-    // Without a removable drive there is no disk to read; the command must not go on and read
-    // or erase whatever a drive-less root would name.
+    // Without a chosen drive the disk's root would be a bare "\", the root of the current
+    // drive: nothing may be read, erased or made, not even the Windows directory.
     if (List1.ListIndex() < 0) {
         dialogs_.MessageBox("Please select a removable drive.", MessageStyle::OkInformation,
                             kDialogTitle);

@@ -1,5 +1,8 @@
 #include "diskcopy/form3.h"
 
+#include <initializer_list>
+#include <string>
+
 namespace tavix {
 
 namespace {

@@ -97,32 +97,50 @@ private:
         }
         ui_.SetPointer(Pointer::Hourglass);
         try {
-            if (transfer_ == Transfer::Copy)
+            if (transfer_ == Transfer::Copy) {
+                // The service copies regular files only; anything else is refused unread.
                 fs_.FileCopy(origin, target);
-            else if (exists)
-                // The user agreed to lose the old target, never the moved file: the replacing
-                // move leaves exactly one file, at the target, in a single step.
-                fs_.MoveReplacing(origin, target);
-            else
-                // A plain move refuses to land on anything that appeared at the target since
-                // the test, so nothing is replaced without a question.
-                fs_.Rename(origin, target);
+            } else {
+                RequireFile(origin);
+                if (exists)
+                    // The user agreed to lose the old target, never the moved file: one file is
+                    // left, at the target, and none at the origin.
+                    fs_.MoveReplacing(origin, target);
+                else
+                    // A plain move refuses to land on anything that appeared at the target since
+                    // the test, so nothing is replaced without a question.
+                    fs_.Rename(origin, target);
+            }
         } catch (const Error&) {
             ReportFailure();
         }
     }
 
     // The target exists when the query finds a file whose name equals the entry's without
-    // regard to case. A failing query is reported and counts as no file, so the transfer is
-    // still tried and reports its own failure.
+    // regard to case. The query does not show hidden files (listed only with System Files on),
+    // and a failing query shows nothing, yet the transfer would replace such a file all the
+    // same: a file found at the target by its length gets the question too. A failing query is
+    // reported; the transfer is then still tried and reports its own failure.
     bool TargetExists(const std::string& target) {
         try {
-            return EqualsNoCase(fs_.DirQuery(target, QueryAttr::Normal), name_);
+            if (EqualsNoCase(fs_.DirQuery(target, QueryAttr::Normal), name_))
+                return true;
         } catch (const Error&) {
             ReportFailure();
-            return false;
+        }
+        try {
+            fs_.FileLen(target);
+            return true;
+        } catch (const Error&) {
+            return false; // no file there: nothing at all, or a folder the transfer will refuse
         }
     }
+
+    // Only a file is moved. A folder, or a link to one, that took a listed file's name since
+    // the list was read, and a FIFO, socket or device node listed among the system files, have
+    // no length: they are reported as failing, as their copy is, instead of being carried off
+    // by a rename that the user never saw coming.
+    void RequireFile(const std::string& origin) { fs_.FileLen(origin); }
 
     void ReportFailure() {
         ui_.SetPointer(Pointer::Default);

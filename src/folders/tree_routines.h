@@ -27,7 +27,8 @@ void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
               DirList& dirs, FileList& files, ListBox& scratch);
 
 // Deletes the tree's listed files and removes its folders bottom-up (a drive root stays). The
-// Windows directory itself is refused with a message of its own, which is no error.
+// Windows directory itself is refused with a message of its own (the pointer set back to the
+// default first), which is no error.
 void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirList& dirs,
                 FileList& files, ListBox& scratch);
 

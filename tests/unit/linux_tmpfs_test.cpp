@@ -39,10 +39,10 @@ std::string Pattern(std::size_t size, char seed) {
     return data;
 }
 
-// Makes a folder unchangeable even for root (no entry can be added or removed), where the
-// file system lets us; returns whether it did.
+// Makes a file or folder unchangeable even for root (a folder's entries can be neither added
+// nor removed, a file cannot be removed), where the file system lets us; returns whether it did.
 bool SetImmutable(const std::string& host, bool on) {
-    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;

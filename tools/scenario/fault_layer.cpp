@@ -49,6 +49,8 @@ std::string FaultKey(const std::string& path) {
     std::string key = FoldCase(path);
     while (key.size() > 3 && key.back() == '\\')
         key.pop_back();
+    if (key.size() == 2 && key[1] == ':')
+        key += '\\'; // a bare designator names the root
     return key;
 }
 

@@ -29,8 +29,6 @@ public:
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    const std::vector<SandboxDrive>& Drives() const { return drives_; }
-
     // The current directory at start; made when it is missing.
     void SetCurrentDirectory(const std::string& windowsPath);
     // The Windows directory the service reports; made when it is missing.

@@ -1,6 +1,5 @@
 #include "scenario/scenario_runner.h"
 
-#include "platform/error.h"
 #include "platform/number_format.h"
 #include "platform/uncaught.h"
 #include "program/program.h"
@@ -9,6 +8,7 @@
 #include "scenario/scenario_error.h"
 #include "scenario/scripted_dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -35,7 +35,8 @@ char LetterOf(const std::string& drive) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0])));
 }
 
-// The prefixes of a text, one character longer each, never splitting a UTF-8 sequence.
+// The prefixes of a text, one character longer each, never splitting a UTF-8 sequence. Typing
+// the empty text is the one edit that empties the box.
 std::vector<std::string> Prefixes(const std::string& text) {
     std::vector<std::string> prefixes;
     for (std::size_t i = 0; i < text.size();) {
@@ -250,6 +251,8 @@ void Runner::Play(const Statement& s) {
             Event([&box, prefix] { box.UserEdit(prefix); });
     } else if (k == "resize") {
         Form& form = FormNamed(name);
+        if (!form.Loaded())
+            throw ScenarioError(name + " is not loaded");
         float height = std::strtof(s.Arg(1).c_str(), nullptr);
         float width =
             s.ArgCount() > 2 ? std::strtof(s.Arg(2).c_str(), nullptr) : form.ClientWidth();

@@ -17,7 +17,6 @@ class Transcript {
 public:
     // Lines added from now on belong to the statement on this scenario line.
     void SetStatementLine(int line) { statementLine_ = line; }
-    int StatementLine() const { return statementLine_; }
 
     void Add(std::string text) { Add(statementLine_, std::move(text)); }
     void Add(int statementLine, std::string text);

@@ -136,7 +136,6 @@ void FormWindow::ReportClientSize() {
     if (height == reportedHeight_ && width == reportedWidth_) return;
     reportedHeight_ = height;
     reportedWidth_ = width;
-    fprintf(stderr, "DEBUG report %f %f client %dx%d win %dx%d\n", height, width, client_->width(), client_->height(), this->width(), this->height());
     dialogs_.Dispatch([this, height, width] { form_.UserResize(height, width); });
 }
 
