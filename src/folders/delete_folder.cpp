@@ -28,9 +28,10 @@ void FollowDeletion(Pane& other, const std::string& deleted) {
 
 void DeleteOpenFolder(Start& start, Pane& pane) {
     Dialogs& ui = start.Ui();
+    // The message shows while the hourglass still shows; the default pointer comes after it.
     auto fail = [&ui] {
-        ui.SetPointer(Pointer::Default);
         ui.MessageBox(kCannotDelete, MessageStyle::OkInformation, "Error");
+        ui.SetPointer(Pointer::Default);
     };
 
     ui.SetPointer(Pointer::Hourglass);
@@ -44,11 +45,12 @@ void DeleteOpenFolder(Start& start, Pane& pane) {
         return;
     }
     try {
-        ui.SetPointer(Pointer::Default);
+        // The question is asked with the hourglass showing; No sets the default pointer back.
         if (ui.MessageBox("Are you sure you want to delete this directory?",
-                          MessageStyle::YesNoExclamationDefaultNo, folder) != Answer::Yes)
+                          MessageStyle::YesNoExclamationDefaultNo, folder) != Answer::Yes) {
+            ui.SetPointer(Pointer::Default);
             return;
-        ui.SetPointer(Pointer::Hourglass);
+        }
         DeleteTree(start.Fs(), ui, folder, start.Dir3, start.File3, start.List1);
         Pane& other = start.Counterpart(pane);
         pane.dir.SetPath(ParentFolder(folder));

@@ -23,9 +23,11 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
     FileSystem& fs = start.Fs();
     Dialogs& ui = start.Ui();
     Pane& target = start.Counterpart(origin);
+    // These commands show their message while the hourglass still shows and set the default
+    // pointer after it.
     auto stop = [&ui](const char* message, const char* title) {
-        ui.SetPointer(Pointer::Default);
         ui.MessageBox(message, MessageStyle::OkInformation, title);
+        ui.SetPointer(Pointer::Default);
     };
 
     ui.SetPointer(Pointer::Hourglass);

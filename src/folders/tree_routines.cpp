@@ -109,7 +109,6 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
     std::string windows = GetWindowsDir(fs);
     windows.pop_back();
     if (EqualsNoCase(path, windows)) {
-        dialogs.SetPointer(Pointer::Default);
         dialogs.MessageBox("Cannot delete WINDOWS directory.", MessageStyle::OkInformation,
                            "Error");
         return;

@@ -52,7 +52,7 @@ FormWindow::FormWindow(Form& form, QtDialogs& dialogs)
 
     outerSize_ = QSize(context_.scale.XPixels(form.window.width),
                        context_.scale.YPixels(form.window.height));
-    normalSize_ = outerSize_;
+    normalSize_ = SizeShowingControls(outerSize_);
     restoreSize_.setSingleShot(true);
     restoreSize_.setInterval(kRestoreDelayMs);
     connect(&restoreSize_, &QTimer::timeout, this, &FormWindow::KeepFixedBorder);
@@ -189,12 +189,32 @@ void FormWindow::FitToFrame() {
     const QSize frame = frameGeometry().size() - geometry().size();
     if (frame.width() <= 0 && frame.height() <= 0) return; // not framed yet, or never
     fittedToFrame_ = true;
-    normalSize_ = outerSize_ - frame;
+    normalSize_ = SizeShowingControls(outerSize_ - frame);
     if (!NormalState()) return;
     if (form_.maxButton)
         resize(normalSize_);
     else
         setFixedSize(normalSize_);
+}
+
+QSize FormWindow::SizeShowingControls(QSize size) const {
+    // A form that lays its controls out on Resize shows them at any size. A dialog's controls
+    // keep their declared places, and a declared size taken as the outer one can leave the
+    // lowest of them (a dialog's only way out) below the frame: such a window grows to hold
+    // every visible control, with a margin like the one on the left.
+    if (form_.Resize) return size;
+    QRect extent;
+    int margin = -1;
+    for (const Control* control : form_.Controls()) {
+        if (!control->Visible()) continue;
+        const QRect bounds = context_.scale.Rect(control->Bounds());
+        extent |= bounds;
+        margin = margin < 0 ? bounds.left() : std::min(margin, bounds.left());
+    }
+    if (extent.isNull()) return size;
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    return size.expandedTo(QSize(extent.right() + 1 + margin,
+                                 extent.bottom() + 1 + margin + menuHeight));
 }
 
 bool FormWindow::NormalState() const {

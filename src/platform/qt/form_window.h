@@ -52,6 +52,8 @@ private:
     // The declared size is the outer one, frame and title bar included; the frame is known only
     // once the window manager has framed the window.
     void FitToFrame();
+    // The window's own size for a given one: at least what shows every control.
+    QSize SizeShowingControls(QSize size) const;
     bool NormalState() const;
     void KeepFixedBorder();
 

@@ -8,12 +8,14 @@ namespace tavix {
 
 namespace {
 
-// Faces metrically close to the Windows ones the forms were designed with come first, so that
-// texts fit the controls as they did; the desktop's own font is the last resort.
+// Faces close in width and line height to the Windows ones the forms were designed with come
+// first, so that texts fit their controls as they did (wider faces or taller lines cut off
+// captions and notes); the desktop's own font is the last resort.
 QStringList FallbackFamilies(bool monospace) {
     QStringList families =
-        monospace ? QStringList{"Liberation Mono", "Cousine", "Nimbus Mono PS", "Courier"}
-                  : QStringList{"Liberation Sans", "Arimo", "Arial", "Nimbus Sans", "Helvetica"};
+        monospace ? QStringList{"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"}
+                  : QStringList{"DejaVu Sans Condensed", "Liberation Sans", "Arimo", "Arial",
+                                "Nimbus Sans", "Helvetica"};
     QStringList installed;
     for (const QString& family : families)
         if (QFontDatabase::hasFamily(family)) installed << family;
