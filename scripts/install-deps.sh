@@ -3,7 +3,8 @@
 # Quick when everything is there: it asks dpkg first and calls apt only for what is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
-          xvfb xauth x11-utils xdg-utils imagemagick fonts-dejavu-core hyperfine)
+          xvfb xauth x11-utils xdg-utils xdotool imagemagick fonts-dejavu-core fonts-liberation
+          desktop-file-utils hyperfine)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
