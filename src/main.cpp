@@ -19,8 +19,7 @@ int main(int argc, char* argv[]) {
     tavix::Program program(fs, dialogs);
     dialogs.SetMainForm(program.Main());
 
-    tavix::MountWatcher mounts(
-        [&] { dialogs.RunWhenIdle([&] { program.DrivesChanged(); }); });
+    tavix::MountWatcher mounts([&] { dialogs.RunWhenIdle([&] { program.DrivesChanged(); }); });
 
     dialogs.Dispatch([&] { dialogs.Show(program.Main()); });
     const int status = dialogs.Ended() ? 0 : QApplication::exec();

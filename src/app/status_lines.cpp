@@ -1,8 +1,25 @@
 #include "app/status_lines.h"
 
+#include "platform/error.h"
 #include "platform/number_format.h"
 
 namespace tavix {
+
+namespace {
+
+// The bytes a listed entry adds to a status line. A system file of this machine (a FIFO, a
+// socket, a device node, a dangling link), which the lists show with System Files on, holds no
+// bytes of its own: it counts 0. A file that vanished still fails, as it must.
+double ListedLength(FileSystem& fs, const std::string& path) {
+    try {
+        return static_cast<double>(fs.FileLen(path));
+    } catch (const Error& error) {
+        if (error.Kind() == ErrorKind::NotAFile) return 0;
+        throw;
+    }
+}
+
+} // namespace
 
 double DiskFreeMB(FileSystem& fs, const std::string& root) {
     DiskFreeCounts counts = fs.GetDiskFreeSpace(root);
@@ -48,7 +65,7 @@ void ShowSelection(Pane& pane, FileSystem& fs) {
     double total = 0;
     const int count = pane.files.ListCount();
     for (int i = 0; i < count; ++i)
-        total += static_cast<double>(fs.FileLen(pane.PathOf(pane.files.List(i))));
+        total += ListedLength(fs, pane.PathOf(pane.files.List(i)));
     auto [text, unit] = FormatSize(total, pane.mbPicture);
     pane.selectionLine.SetCaption("0 of " + std::to_string(count) + " files selected  (" + text +
                                   unit + ")");
@@ -60,7 +77,7 @@ void ShowClickedSelection(Pane& pane, FileSystem& fs) {
     const int count = pane.files.ListCount();
     for (int i = 0; i < count; ++i) {
         if (!pane.files.Selected(i)) continue;
-        bytes += static_cast<double>(fs.FileLen(pane.PathOf(pane.files.List(i))));
+        bytes += ListedLength(fs, pane.PathOf(pane.files.List(i)));
         ++selected;
     }
     pane.selectedBytes = bytes;

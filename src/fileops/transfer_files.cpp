@@ -117,22 +117,30 @@ private:
     }
 
     // The target exists when the query finds a file whose name equals the entry's without
-    // regard to case. The query does not show hidden files (listed only with System Files on),
-    // and a failing query shows nothing, yet the transfer would replace such a file all the
-    // same: a file found at the target by its length gets the question too. A failing query is
-    // reported; the transfer is then still tried and reports its own failure.
+    // regard to case. A failing query is reported; the transfer is then still tried and reports
+    // its own failure.
     bool TargetExists(const std::string& target) {
+        bool answered = false;
         try {
             if (EqualsNoCase(fs_.DirQuery(target, QueryAttr::Normal), name_))
                 return true;
+            answered = true;
         } catch (const Error&) {
             ReportFailure();
         }
+        // The query never shows a hidden file, and a failed one shows nothing, yet the transfer
+        // would replace such a file without a word: a file found at the target by its length
+        // gets the question too. Hidden is a property of the name, so only a hidden entry, which
+        // the list shows with System Files on alone, can have a hidden target; with the option
+        // off the search is spared, which keeps a large copy from reading the folder once more
+        // for every file.
+        if (answered && !working_.files.Hidden())
+            return false;
         try {
             fs_.FileLen(target);
             return true;
         } catch (const Error&) {
-            return false; // no file there: nothing at all, or a folder the transfer will refuse
+            return false; // nothing there, or a folder that the transfer will refuse
         }
     }
 

@@ -35,9 +35,9 @@ public:
     }
 
 private:
-    static LinuxFileSystemOptions Prepared(
-        const scenario::Sandbox& sandbox,
-        const std::function<void(const scenario::Sandbox&)>& makeFiles) {
+    static LinuxFileSystemOptions
+    Prepared(const scenario::Sandbox& sandbox,
+             const std::function<void(const scenario::Sandbox&)>& makeFiles) {
         makeFiles(sandbox);
         return sandbox.Options();
     }

@@ -38,9 +38,11 @@ TEST(MainWindow, ShowsTheDeclaredControlsWithTheirCaptions) {
     EXPECT_EQ(window.windowTitle(), "Tavix 1.0");
 
     const std::vector<std::pair<const Button*, const char*>> buttons = {
-        {&start.Command2, "COPY"},     {&start.Command1, "MOVE"},   {&start.Command4, "Delete**"},
-        {&start.Command5, "Rename"},   {&start.Command6, "Delete**"}, {&start.Command7, "Rename"},
-        {&start.Command9, "New Folder"}, {&start.Command8, "About"}, {&start.Command3, "Exit"},
+        {&start.Command2, "COPY"},       {&start.Command1, "MOVE"},
+        {&start.Command4, "Delete**"},   {&start.Command5, "Rename"},
+        {&start.Command6, "Delete**"},   {&start.Command7, "Rename"},
+        {&start.Command9, "New Folder"}, {&start.Command8, "About"},
+        {&start.Command3, "Exit"},
     };
     for (const auto& [button, caption] : buttons) {
         auto& view = gui.ViewOf<QPushButton>(*button);
@@ -53,15 +55,16 @@ TEST(MainWindow, ShowsTheDeclaredControlsWithTheirCaptions) {
     EXPECT_EQ(gui.ViewOf<QLabel>(start.Label5).text(), "0 of 2 files selected  (2. KB)");
     EXPECT_TRUE(gui.ViewOf<QLabel>(start.Label4).text().startsWith("Disk Free Space:  "));
     // The hidden enumerators of the folder routines get no widget at all.
-    for (const Control* hidden : {static_cast<Control*>(&start.List1),
-                                  static_cast<Control*>(&start.Dir3),
-                                  static_cast<Control*>(&start.File3)})
+    for (const Control* hidden :
+         {static_cast<Control*>(&start.List1), static_cast<Control*>(&start.Dir3),
+          static_cast<Control*>(&start.File3)})
         EXPECT_EQ(window.ViewOf(*hidden), nullptr) << hidden->Name();
 
     QStringList titles;
-    for (QAction* title : window.menuBar()->actions()) titles << title->text().trimmed();
-    EXPECT_EQ(titles, QStringList({"&Source", "", "&Destination", "", "&Options", "",
-                                   "Disk &Copy", "", "&Notes", "", "E&xit"}));
+    for (QAction* title : window.menuBar()->actions())
+        titles << title->text().trimmed();
+    EXPECT_EQ(titles, QStringList({"&Source", "", "&Destination", "", "&Options", "", "Disk &Copy",
+                                   "", "&Notes", "", "E&xit"}));
 
     // The client area below the menu bar is the form's, and the layout is drawn from it.
     const TwipsScale scale;
@@ -103,15 +106,16 @@ TEST(MainWindow, MenuShortcutsWorkWhileAListHasTheFocus) {
     Start& start = gui.Main();
     QAction* move = nullptr;
     for (QAction* action : gui.Window().findChildren<QAction*>())
-        if (action->shortcut() == QKeySequence("Ctrl+M")) move = action;
+        if (action->shortcut() == QKeySequence("Ctrl+M"))
+            move = action;
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->text(), "File(s)");
     EXPECT_EQ(move->shortcutContext(), Qt::WindowShortcut);
 
     // A focused widget that accepted the override would keep these keys from the menu.
     auto& file1 = gui.ViewOf<FileListView>(start.File1);
-    for (QKeyCombination keys : {Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_M, Qt::CTRL | Qt::Key_X,
-                                 Qt::CTRL | Qt::Key_Q}) {
+    for (QKeyCombination keys :
+         {Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_M, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_Q}) {
         QKeyEvent override(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
         override.ignore();
         QApplication::sendEvent(&file1, &override);

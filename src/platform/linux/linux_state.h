@@ -2,6 +2,7 @@
 // What the operations of LinuxFileSystem share: the drive map, the current directories, and the
 // resolution of Windows paths onto host paths.
 
+#include "platform/linux/folder_names.h"
 #include "platform/linux/host_names.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/mount_table.h"
@@ -63,10 +64,12 @@ struct LinuxFileSystem::State {
     std::string currentDirectory = "c:\\";
     std::string windowsDirectory; // the default one, once made
     std::vector<char> copyBuffer; // kept for the read/write copy, which needs a large buffer
+    FolderNames folderNames;      // the case-insensitive lookups of names that are not exact
 
 private:
     void LoadMountTable();
-    void ResolveWithoutCase(ResolvedPath& r, std::size_t known);
+    void ResolveWithoutCase(ResolvedPath& r, std::size_t known,
+                            const struct stat* lastFolder = nullptr);
 };
 
 } // namespace tavix

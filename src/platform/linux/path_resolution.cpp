@@ -2,8 +2,9 @@
 //
 // Windows names are compared without regard to case; Linux names are not. A path is tried
 // exactly first, with one lstat of the whole host path, which is what almost every call finds.
-// Only when that fails are the components looked up one by one: each exactly first, then by a
-// scan of its folder for a name equal without regard to case, taking the first in listing order.
+// Only when that fails are the components looked up one by one: each exactly first, then among
+// the names of its folder for one equal without regard to case, taking the first in listing
+// order (folder_names.h says how that stays fast in large folders).
 // So an existing A.TXT is the target of a.txt, and a folder holding both a.txt and A.TXT still
 // reaches each by its exact name.
 
@@ -11,48 +12,10 @@
 #include "platform/linux/system_error.h"
 #include "platform/text.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
 
 namespace tavix {
-
-namespace {
-
-// Whether a host name equals a folded name without regard to case. ASCII names, nearly all of a
-// large folder, are compared byte by byte without building a folded copy.
-bool FoldsTo(std::string_view name, std::string_view folded) {
-    bool ascii = std::all_of(name.begin(), name.end(),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) return FoldCase(name) == folded;
-    if (name.size() != folded.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != folded[i]) return false;
-    }
-    return true;
-}
-
-// The name in `folder` equal to `name` without regard to case, the first in listing order; none
-// when there is none or the folder cannot be listed. Names equal without regard to case fold
-// alike, so the listing order among them is the order of their bytes.
-std::optional<std::string> FindWithoutCase(const std::string& folder, std::string_view name) {
-    std::string folded = FoldCase(name);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::optional<std::string> best;
-    while (const dirent* e = readdir(dir)) {
-        std::string_view entry(e->d_name);
-        if (entry == "." || entry == "..") continue;
-        if (FoldsTo(entry, folded) && (!best || entry < *best)) best = std::string(entry);
-    }
-    closedir(dir);
-    return best;
-}
-
-} // namespace
 
 std::string ResolvedPath::Folder() const {
     if (IsRoot()) return host;
@@ -100,7 +63,7 @@ ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
     if (stat(folder.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode))
             throw Error(ErrorKind::NotADirectory, windowsPath, "a file on the way");
-        ResolveWithoutCase(r, folder.size());
+        ResolveWithoutCase(r, folder.size(), &st);
         return r;
     }
     err = errno;
@@ -113,11 +76,15 @@ ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
     return r;
 }
 
-void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t known) {
+void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t known,
+                                                const struct stat* lastFolder) {
     // r.host[0, known) is a folder that exists as spelled; the names after it are looked up one
-    // by one. The names are views into r.host, which is replaced only at the end.
+    // by one. The names are views into r.host, which is replaced only at the end. With
+    // lastFolder, that folder holds the last name, which was just missed as spelled, and this is
+    // its stat: neither is asked for again.
     std::string path = r.host.substr(0, known);
     std::size_t i = known;
+    const struct stat* folderStat = nullptr;
     while (i < r.host.size()) {
         if (r.host[i] == '/') {
             ++i;
@@ -132,12 +99,18 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
         if (path.back() != '/') path += '/';
         const std::size_t nameAt = path.size();
         path += name;
-        if (lstat(path.c_str(), &r.st) == 0) continue;
-        int err = errno;
-        if (err == ENOTDIR) throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
-        if (err != ENOENT) ThrowSystemError(err, r.Windows(), "lstat");
+        if (lastFolder != nullptr && last) {
+            folderStat = lastFolder;
+        } else {
+            if (lstat(path.c_str(), &r.st) == 0) continue;
+            int err = errno;
+            if (err == ENOTDIR)
+                throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
+            if (err != ENOENT) ThrowSystemError(err, r.Windows(), "lstat");
+        }
 
-        std::optional<std::string> match = FindWithoutCase(path.substr(0, folderLength), name);
+        std::optional<std::string> match =
+            folderNames.FindWithoutCase(path.substr(0, folderLength), name, folderStat);
         if (match) {
             path.replace(nameAt, std::string::npos, *match);
             if (lstat(path.c_str(), &r.st) == 0) {

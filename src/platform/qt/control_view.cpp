@@ -19,10 +19,13 @@ namespace tavix {
 ControlView::ControlView(Control& control, QWidget& widget, const ViewContext& context)
     : control_(control), widget_(widget), context_(context) {}
 
-ControlView::~ControlView() { Detach(); }
+ControlView::~ControlView() {
+    Detach();
+}
 
 void ControlView::Detach() {
-    if (!attached_) return;
+    if (!attached_)
+        return;
     attached_ = false;
     control_.SetViewHook(nullptr);
 }
@@ -32,8 +35,8 @@ void ControlView::Attach() {
     widget_.setFont(FontOf(control_.font));
     // The size comes first: a list scrolls its highlighted entry into view by it.
     ApplyGeometry();
-    for (ModelChange change : {ModelChange::Content, ModelChange::Selection, ModelChange::Focus,
-                               ModelChange::Caption})
+    for (ModelChange change :
+         {ModelChange::Content, ModelChange::Selection, ModelChange::Focus, ModelChange::Caption})
         Sync(change);
     widget_.setVisible(control_.Visible());
     control_.SetViewHook([this](ModelChange change) { OnChange(change); });
@@ -42,13 +45,21 @@ void ControlView::Attach() {
 
 void ControlView::OnChange(ModelChange change) {
     switch (change) {
-    case ModelChange::Geometry: ApplyGeometry(); break;
-    case ModelChange::Visibility: widget_.setVisible(control_.Visible()); break;
-    default: Sync(change); break;
+    case ModelChange::Geometry:
+        ApplyGeometry();
+        break;
+    case ModelChange::Visibility:
+        widget_.setVisible(control_.Visible());
+        break;
+    default:
+        Sync(change);
+        break;
     }
 }
 
-void ControlView::ApplyGeometry() { widget_.setGeometry(context_.scale.Rect(control_.Bounds())); }
+void ControlView::ApplyGeometry() {
+    widget_.setGeometry(context_.scale.Rect(control_.Bounds()));
+}
 
 void ControlView::Gesture(const std::function<void()>& handler) const {
     context_.dialogs.Dispatch(handler);
@@ -56,12 +67,14 @@ void ControlView::Gesture(const std::function<void()>& handler) const {
 
 ControlView* CreateView(Control& control, QWidget& parent, const ViewContext& context) {
     switch (control.Kind()) {
-    case ControlKind::Label: return new LabelView(static_cast<Label&>(control), parent, context);
+    case ControlKind::Label:
+        return new LabelView(static_cast<Label&>(control), parent, context);
     case ControlKind::Button:
         return new ButtonView(static_cast<Button&>(control), parent, context);
     case ControlKind::TextBox: {
         auto& box = static_cast<TextBox&>(control);
-        if (box.multiLine) return new MultiLineTextView(box, parent, context);
+        if (box.multiLine)
+            return new MultiLineTextView(box, parent, context);
         return new LineEditView(box, parent, context);
     }
     case ControlKind::ListBox:

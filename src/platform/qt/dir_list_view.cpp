@@ -30,16 +30,21 @@ int DirListItems::rowCount(const QModelIndex& parent) const {
 QVariant DirListItems::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     const int ancestors = dirs_.AncestorCount();
-    if (!index.isValid() || row >= ancestors + dirs_.ListCount()) return {};
+    if (!index.isValid() || row >= ancestors + dirs_.ListCount())
+        return {};
     const bool ancestor = row < ancestors;
     switch (role) {
     case Qt::DisplayRole:
         return Shown(ancestor ? dirs_.AncestorName(ancestors - row)
                               : dirs_.SubdirName(row - ancestors));
-    case Qt::DecorationRole: return ancestor ? openFolder_ : closedFolder_;
-    case kSelectedRole: return EntryOfRow(row) == dirs_.ListIndex();
-    case kIndentRole: return std::min(row, ancestors) * indentStep_;
-    default: return {};
+    case Qt::DecorationRole:
+        return ancestor ? openFolder_ : closedFolder_;
+    case kSelectedRole:
+        return EntryOfRow(row) == dirs_.ListIndex();
+    case kIndentRole:
+        return std::min(row, ancestors) * indentStep_;
+    default:
+        return {};
     }
 }
 
@@ -66,18 +71,21 @@ void DirListView::Sync(ModelChange change) {
 
 std::optional<int> DirListView::EntryAt(QPoint point) const {
     const QModelIndex at = indexAt(point);
-    if (!at.isValid()) return std::nullopt;
+    if (!at.isValid())
+        return std::nullopt;
     return items_->EntryOfRow(at.row());
 }
 
 void DirListView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton)
+        return;
     if (auto entry = EntryAt(event->position().toPoint()))
         Gesture([this, i = *entry] { dirs_.UserHighlight(i); });
 }
 
 void DirListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton)
+        return;
     if (auto entry = EntryAt(event->position().toPoint()))
         Gesture([this, i = *entry] { dirs_.UserOpen(i); });
 }
@@ -90,20 +98,34 @@ void DirListView::keyPressEvent(QKeyEvent* event) {
     const int now = dirs_.ListIndex();
     std::optional<int> next;
     switch (event->key()) {
-    case Qt::Key_Up: next = now - 1; break;
-    case Qt::Key_Down: next = now + 1; break;
-    case Qt::Key_PageUp: next = now - RowsPerPage(*this); break;
-    case Qt::Key_PageDown: next = now + RowsPerPage(*this); break;
-    case Qt::Key_Home: next = first; break;
-    case Qt::Key_End: next = last; break;
-    default: break;
+    case Qt::Key_Up:
+        next = now - 1;
+        break;
+    case Qt::Key_Down:
+        next = now + 1;
+        break;
+    case Qt::Key_PageUp:
+        next = now - RowsPerPage(*this);
+        break;
+    case Qt::Key_PageDown:
+        next = now + RowsPerPage(*this);
+        break;
+    case Qt::Key_Home:
+        next = first;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        break;
     }
     if (next) {
         Gesture([this, i = std::clamp(*next, first, last)] { dirs_.UserHighlight(i); });
         return;
     }
     const int code = CharCode(*event);
-    if (code < 0) return event->ignore();
+    if (code < 0)
+        return event->ignore();
     Gesture([this, code] { dirs_.UserKeyPress(code); });
 }
 

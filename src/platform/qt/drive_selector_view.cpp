@@ -9,7 +9,8 @@ namespace tavix {
 QString DriveEntryText(const DriveSelector& drives, int i) {
     QString text = Shown(drives.List(i));
     const std::string& description = drives.Info(i).description;
-    if (!description.empty()) text += QStringLiteral("  ") + Shown(description);
+    if (!description.empty())
+        text += QStringLiteral("  ") + Shown(description);
     return text;
 }
 
@@ -31,7 +32,8 @@ void DriveSelectorView::Sync(ModelChange change) {
     if (change == ModelChange::Content) {
         const QSignalBlocker quiet(this);
         clear();
-        for (int i = 0; i < drives_.ListCount(); ++i) addItem(DriveEntryText(drives_, i));
+        for (int i = 0; i < drives_.ListCount(); ++i)
+            addItem(DriveEntryText(drives_, i));
         // The box keeps its declared width; the open list is as wide as its longest entry.
         view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
     }

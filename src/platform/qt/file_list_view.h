@@ -11,8 +11,7 @@ namespace tavix {
 
 class FileListItems : public ModelListItems {
 public:
-    FileListItems(const FileList& files, QObject* parent)
-        : ModelListItems(parent), files_(files) {}
+    FileListItems(const FileList& files, QObject* parent) : ModelListItems(parent), files_(files) {}
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

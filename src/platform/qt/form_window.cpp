@@ -17,8 +17,10 @@ namespace {
 Qt::WindowFlags FlagsOf(const Form& form) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (form.minButton) flags |= Qt::WindowMinimizeButtonHint;
-    if (form.maxButton) flags |= Qt::WindowMaximizeButtonHint;
+    if (form.minButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (form.maxButton)
+        flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
 
@@ -30,8 +32,8 @@ constexpr int kRestoreAttempts = 3;
 } // namespace
 
 FormWindow::FormWindow(Form& form, QtDialogs& dialogs)
-    : QMainWindow(nullptr, FlagsOf(form)), form_(form), dialogs_(dialogs),
-      context_{dialogs, TwipsScale()}, client_(new QWidget(this)) {
+    : QMainWindow(nullptr, FlagsOf(form)), form_(form),
+      dialogs_(dialogs), context_{dialogs, TwipsScale()}, client_(new QWidget(this)) {
     setObjectName(QString::fromStdString(form.Name()));
     setWindowTitle(Shown(form.Caption()));
     QPalette palette = client_->palette();
@@ -40,7 +42,8 @@ FormWindow::FormWindow(Form& form, QtDialogs& dialogs)
     client_->setAutoFillBackground(true);
     client_->installEventFilter(this);
     setCentralWidget(client_);
-    if (!form.Menus().empty()) menus_ = std::make_unique<MenuBarView>(form, *menuBar(), dialogs);
+    if (!form.Menus().empty())
+        menus_ = std::make_unique<MenuBarView>(form, *menuBar(), dialogs);
 
     for (Control* control : form.Controls()) {
         if (control->Visible())
@@ -58,7 +61,9 @@ FormWindow::FormWindow(Form& form, QtDialogs& dialogs)
     connect(&restoreSize_, &QTimer::timeout, this, &FormWindow::KeepFixedBorder);
 }
 
-FormWindow::~FormWindow() { Detach(); }
+FormWindow::~FormWindow() {
+    Detach();
+}
 
 ControlView* FormWindow::ViewOf(const Control& control) const {
     auto it = views_.find(&control);
@@ -72,12 +77,14 @@ void FormWindow::CreateView(Control& control) {
 void FormWindow::WatchUntilVisible(Control& control) {
     waiting_.push_back(&control);
     control.SetViewHook([this, &control](ModelChange change) {
-        if (change != ModelChange::Visibility || !control.Visible()) return;
+        if (change != ModelChange::Visibility || !control.Visible())
+            return;
         // The view replaces this hook, so it is made once the running hook has returned.
         QMetaObject::invokeMethod(
             this,
             [this, &control] {
-                if (detached_ || ViewOf(control) || !control.Visible()) return;
+                if (detached_ || ViewOf(control) || !control.Visible())
+                    return;
                 std::erase(waiting_, &control);
                 CreateView(control);
                 ApplyTabOrder();
@@ -89,15 +96,18 @@ void FormWindow::WatchUntilVisible(Control& control) {
 void FormWindow::ApplyTabOrder() {
     std::vector<ControlView*> ordered;
     for (const auto& [control, view] : views_)
-        if (control->tabIndex >= 0) ordered.push_back(view);
+        if (control->tabIndex >= 0)
+            ordered.push_back(view);
     std::sort(ordered.begin(), ordered.end(), [](ControlView* a, ControlView* b) {
         return a->Model().tabIndex < b->Model().tabIndex;
     });
     for (std::size_t i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(&ordered[i - 1]->Widget(), &ordered[i]->Widget());
     for (ControlView* view : ordered) {
-        if (!view->Model().Visible() || view->Widget().focusPolicy() == Qt::NoFocus) continue;
-        if (!focusWidget()) view->Widget().setFocus(Qt::OtherFocusReason);
+        if (!view->Model().Visible() || view->Widget().focusPolicy() == Qt::NoFocus)
+            continue;
+        if (!focusWidget())
+            view->Widget().setFocus(Qt::OtherFocusReason);
         break;
     }
 }
@@ -113,27 +123,34 @@ void FormWindow::Open() {
 }
 
 void FormWindow::Detach() {
-    if (detached_) return;
+    if (detached_)
+        return;
     detached_ = true;
     restoreSize_.stop();
-    for (const auto& [control, view] : views_) view->Detach();
-    for (Control* control : waiting_) control->SetViewHook(nullptr);
+    for (const auto& [control, view] : views_)
+        view->Detach();
+    for (Control* control : waiting_)
+        control->SetViewHook(nullptr);
     waiting_.clear();
-    if (menus_) menus_->Detach();
+    if (menus_)
+        menus_->Detach();
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == client_ && event->type() == QEvent::Resize) ReportClientSize();
+    if (watched == client_ && event->type() == QEvent::Resize)
+        ReportClientSize();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void FormWindow::ReportClientSize() {
-    if (detached_) return;
+    if (detached_)
+        return;
     // A minimised window has no client area.
     const bool minimised = windowState() & Qt::WindowMinimized;
     const float height = minimised ? 0 : context_.scale.YTwips(client_->height());
     const float width = minimised ? 0 : context_.scale.XTwips(client_->width());
-    if (height == reportedHeight_ && width == reportedWidth_) return;
+    if (height == reportedHeight_ && width == reportedWidth_)
+        return;
     reportedHeight_ = height;
     reportedWidth_ = width;
     dialogs_.Dispatch([this, height, width] { form_.UserResize(height, width); });
@@ -142,7 +159,8 @@ void FormWindow::ReportClientSize() {
 void FormWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         restoreAttempts_ = 0;
-        if (!NormalState()) restoreSize_.stop();
+        if (!NormalState())
+            restoreSize_.stop();
         ReportClientSize();
     }
     QMainWindow::changeEvent(event);
@@ -152,7 +170,8 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     // The window goes away on the program's terms: a dialog is unloaded, the main window ends
     // the program. Nothing closes while an event is being handled (a message box is open).
     event->ignore();
-    if (detached_ || dialogs_.Busy()) return;
+    if (detached_ || dialogs_.Busy())
+        return;
     dialogs_.WindowClosedByUser(form_);
 }
 
@@ -160,9 +179,11 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !detached_) {
         for (Control* control : form_.Controls()) {
-            if (control->Kind() != ControlKind::Button || !control->Visible()) continue;
+            if (control->Kind() != ControlKind::Button || !control->Visible())
+                continue;
             auto& button = static_cast<Button&>(*control);
-            if (!button.isDefault) continue;
+            if (!button.isDefault)
+                continue;
             dialogs_.Dispatch([&button] { button.UserClick(); });
             return;
         }
@@ -185,12 +206,15 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void FormWindow::FitToFrame() {
-    if (fittedToFrame_ || !isVisible()) return;
+    if (fittedToFrame_ || !isVisible())
+        return;
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() <= 0 && frame.height() <= 0) return; // not framed yet, or never
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return; // not framed yet, or never
     fittedToFrame_ = true;
     normalSize_ = SizeShowingControls(outerSize_ - frame);
-    if (!NormalState()) return;
+    if (!NormalState())
+        return;
     if (form_.maxButton)
         resize(normalSize_);
     else
@@ -202,19 +226,22 @@ QSize FormWindow::SizeShowingControls(QSize size) const {
     // keep their declared places, and a declared size taken as the outer one can leave the
     // lowest of them (a dialog's only way out) below the frame: such a window grows to hold
     // every visible control, with a margin like the one on the left.
-    if (form_.Resize) return size;
+    if (form_.Resize)
+        return size;
     QRect extent;
     int margin = -1;
     for (const Control* control : form_.Controls()) {
-        if (!control->Visible()) continue;
+        if (!control->Visible())
+            continue;
         const QRect bounds = context_.scale.Rect(control->Bounds());
         extent |= bounds;
         margin = margin < 0 ? bounds.left() : std::min(margin, bounds.left());
     }
-    if (extent.isNull()) return size;
+    if (extent.isNull())
+        return size;
     const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    return size.expandedTo(QSize(extent.right() + 1 + margin,
-                                 extent.bottom() + 1 + margin + menuHeight));
+    return size.expandedTo(
+        QSize(extent.right() + 1 + margin, extent.bottom() + 1 + margin + menuHeight));
 }
 
 bool FormWindow::NormalState() const {
@@ -222,8 +249,10 @@ bool FormWindow::NormalState() const {
 }
 
 void FormWindow::KeepFixedBorder() {
-    if (detached_ || !NormalState() || size() == normalSize_) return;
-    if (restoreAttempts_ >= kRestoreAttempts) return;
+    if (detached_ || !NormalState() || size() == normalSize_)
+        return;
+    if (restoreAttempts_ >= kRestoreAttempts)
+        return;
     ++restoreAttempts_;
     resize(normalSize_);
 }

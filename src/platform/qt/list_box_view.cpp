@@ -10,7 +10,8 @@ ListBoxView::ListBoxView(ListBox& box, QWidget& parent, const ViewContext& conte
     ApplyColours(*this, box, {QPalette::Base, QPalette::Text});
     // A click or an arrow key that selects another entry is the user's choice.
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (syncing_ || row < 0) return;
+        if (syncing_ || row < 0)
+            return;
         Gesture([this, row] { box_.UserSelect(row); });
         Sync(ModelChange::Selection);
     });
@@ -21,11 +22,13 @@ void ListBoxView::Sync(ModelChange change) {
     syncing_ = true;
     if (change == ModelChange::Content) {
         clear();
-        for (int i = 0; i < box_.ListCount(); ++i) addItem(Shown(box_.List(i)));
+        for (int i = 0; i < box_.ListCount(); ++i)
+            addItem(Shown(box_.List(i)));
     }
     if (change == ModelChange::Content || change == ModelChange::Selection) {
         setCurrentRow(box_.ListIndex());
-        if (box_.ListIndex() < 0) clearSelection();
+        if (box_.ListIndex() < 0)
+            clearSelection();
     }
     syncing_ = false;
 }

@@ -15,10 +15,11 @@ QStringList FallbackFamilies(bool monospace) {
     QStringList families =
         monospace ? QStringList{"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"}
                   : QStringList{"DejaVu Sans Condensed", "Liberation Sans", "Arimo", "Arial",
-                                "Nimbus Sans", "Helvetica"};
+                                "Nimbus Sans",           "Helvetica"};
     QStringList installed;
     for (const QString& family : families)
-        if (QFontDatabase::hasFamily(family)) installed << family;
+        if (QFontDatabase::hasFamily(family))
+            installed << family;
     installed << QFontDatabase::systemFont(monospace ? QFontDatabase::FixedFont
                                                      : QFontDatabase::GeneralFont)
                      .family();
@@ -40,16 +41,20 @@ QFont FontOf(const FontSpec& spec) {
     return font;
 }
 
-QColor ColourOf(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+QColor ColourOf(Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
 
 void ApplyColours(QWidget& widget, const Control& control, ColourRoles roles) {
-    if (!control.background && !control.foreground) return;
+    if (!control.background && !control.foreground)
+        return;
     QPalette palette = widget.palette();
     if (control.background) {
         palette.setColor(roles.background, ColourOf(*control.background));
         widget.setAutoFillBackground(true);
     }
-    if (control.foreground) palette.setColor(roles.foreground, ColourOf(*control.foreground));
+    if (control.foreground)
+        palette.setColor(roles.foreground, ColourOf(*control.foreground));
     widget.setPalette(palette);
 }
 

@@ -22,29 +22,34 @@ MenuBarView::MenuBarView(Form& form, QMenuBar& bar, QtDialogs& dialogs) : dialog
             Follow(*title, *bar.addAction(Shown(title->Caption())));
         } else {
             QMenu& menu = *bar.addMenu(Shown(title->Caption()));
-            for (const auto& item : title->Items()) AddItem(*item, menu);
+            for (const auto& item : title->Items())
+                AddItem(*item, menu);
         }
     }
 }
 
-MenuBarView::~MenuBarView() { Detach(); }
+MenuBarView::~MenuBarView() {
+    Detach();
+}
 
 void MenuBarView::Detach() {
-    for (MenuItem* item : followed_) item->SetViewHook(nullptr);
+    for (MenuItem* item : followed_)
+        item->SetViewHook(nullptr);
     followed_.clear();
 }
 
 void MenuBarView::AddItem(MenuItem& item, QMenu& menu) {
     if (!item.Items().empty()) {
         QMenu& submenu = *menu.addMenu(Shown(item.Caption()));
-        for (const auto& child : item.Items()) AddItem(*child, submenu);
+        for (const auto& child : item.Items())
+            AddItem(*child, submenu);
         return;
     }
     QAction& action = *menu.addAction(Shown(item.Caption()));
     if (!item.Shortcut().empty()) {
         // Window-wide, so that the keys work whichever control has the focus.
-        action.setShortcut(QKeySequence(QString::fromStdString(item.Shortcut()),
-                                        QKeySequence::PortableText));
+        action.setShortcut(
+            QKeySequence(QString::fromStdString(item.Shortcut()), QKeySequence::PortableText));
         action.setShortcutContext(Qt::WindowShortcut);
     }
     Follow(item, action);
@@ -59,7 +64,8 @@ void MenuBarView::Follow(MenuItem& item, QAction& action) {
     };
     show();
     item.SetViewHook([show](ModelChange change) {
-        if (change == ModelChange::Checked) show();
+        if (change == ModelChange::Checked)
+            show();
     });
     followed_.push_back(&item);
     QObject::connect(&action, &QAction::triggered, &action, [this, &item, show] {

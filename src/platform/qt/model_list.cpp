@@ -27,14 +27,17 @@ void ConfigureModelList(QListView& view, ModelListItems& items) {
 }
 
 int RowForDrag(const QListView& view, QPoint point, int rowCount) {
-    if (rowCount == 0) return -1;
+    if (rowCount == 0)
+        return -1;
     const QWidget& port = *view.viewport();
     const QPoint inside(std::clamp(point.x(), 0, port.width() - 1),
                         std::clamp(point.y(), 0, port.height() - 1));
     const QModelIndex at = view.indexAt(inside);
     int row = at.isValid() ? at.row() : rowCount - 1;
-    if (point.y() < 0) row = std::max(0, row - 1);
-    if (point.y() >= port.height()) row = std::min(rowCount - 1, row + 1);
+    if (point.y() < 0)
+        row = std::max(0, row - 1);
+    if (point.y() >= port.height())
+        row = std::min(rowCount - 1, row + 1);
     return row;
 }
 

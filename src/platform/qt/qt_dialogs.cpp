@@ -13,15 +13,17 @@
 
 namespace tavix {
 
-QtDialogs::~QtDialogs() { DestroyWindows(); }
+QtDialogs::~QtDialogs() {
+    DestroyWindows();
+}
 
 QWidget* QtDialogs::DialogParent() const {
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
     return mainForm_ ? WindowOf(*mainForm_) : nullptr;
 }
 
-Answer QtDialogs::MessageBox(std::string_view prompt, MessageStyle style,
-                             std::string_view title) {
+Answer QtDialogs::MessageBox(std::string_view prompt, MessageStyle style, std::string_view title) {
     const MessageBoxLook look = LookOf(style);
     QMessageBox box(DialogParent());
     // Application modal: no other window of the program takes input until it is answered.
@@ -45,20 +47,24 @@ std::string QtDialogs::InputBox(std::string_view prompt, std::string_view title,
     dialog.setWindowTitle(title.empty() ? QString(kApplicationTitle) : Shown(title));
     dialog.setLabelText(ShownLines(prompt));
     // The prompt names files, so it is shown as the text it is, never as markup.
-    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     const QString shownDefault = Shown(defaultText);
     dialog.setTextValue(shownDefault);
-    if (dialog.exec() != QDialog::Accepted) return {};
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
     const QString typed = dialog.textValue();
     // An untouched default keeps its bytes, also those that are not UTF-8 and were shown as
     // replacement characters.
-    if (typed == shownDefault) return std::string(defaultText);
+    if (typed == shownDefault)
+        return std::string(defaultText);
     return typed.toUtf8().toStdString();
 }
 
 void QtDialogs::SetPointer(Pointer pointer) {
     const bool hourglass = pointer == Pointer::Hourglass;
-    if (hourglass == hourglass_) return;
+    if (hourglass == hourglass_)
+        return;
     hourglass_ = hourglass;
     if (hourglass)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -72,7 +78,8 @@ FormWindow* QtDialogs::WindowOf(const Form& form) const {
 }
 
 void QtDialogs::Show(Form& form) {
-    if (ended_) return;
+    if (ended_)
+        return;
     if (FormWindow* shown = WindowOf(form)) {
         shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
         shown->show();
@@ -105,7 +112,8 @@ void QtDialogs::Unload(Form& form) {
         std::erase_if(closing_, [](const QPointer<FormWindow>& gone) { return gone.isNull(); });
         closing_.push_back(window);
     }
-    if (form.Loaded()) form.RaiseUnload();
+    if (form.Loaded())
+        form.RaiseUnload();
 }
 
 void QtDialogs::End() {
@@ -114,11 +122,13 @@ void QtDialogs::End() {
 }
 
 void QtDialogs::Quit() {
-    if (ended_) return;
+    if (ended_)
+        return;
     ended_ = true;
     SetPointer(Pointer::Default);
     for (const auto& [form, window] : windows_)
-        if (window) window->hide();
+        if (window)
+            window->hide();
     QCoreApplication::exit(0);
 }
 
@@ -132,7 +142,8 @@ void QtDialogs::WindowClosedByUser(Form& form) {
 }
 
 void QtDialogs::Dispatch(const std::function<void()>& handler) {
-    if (ended_) return;
+    if (ended_)
+        return;
     ++depth_;
     try {
         RunEvent(*this, handler);
@@ -140,14 +151,17 @@ void QtDialogs::Dispatch(const std::function<void()>& handler) {
         Quit();
     }
     --depth_;
-    if (depth_ > 0 || idleHandlers_.empty()) return;
+    if (depth_ > 0 || idleHandlers_.empty())
+        return;
     std::vector<std::function<void()>> waiting = std::move(idleHandlers_);
     idleHandlers_.clear();
-    for (const auto& waitingHandler : waiting) Dispatch(waitingHandler);
+    for (const auto& waitingHandler : waiting)
+        Dispatch(waitingHandler);
 }
 
 void QtDialogs::RunWhenIdle(std::function<void()> handler) {
-    if (ended_) return;
+    if (ended_)
+        return;
     if (depth_ == 0)
         Dispatch(handler);
     else
@@ -155,9 +169,11 @@ void QtDialogs::RunWhenIdle(std::function<void()> handler) {
 }
 
 void QtDialogs::DestroyWindows() {
-    for (auto& [form, window] : windows_) delete window.data();
+    for (auto& [form, window] : windows_)
+        delete window.data();
     windows_.clear();
-    for (const QPointer<FormWindow>& window : closing_) delete window.data();
+    for (const QPointer<FormWindow>& window : closing_)
+        delete window.data();
     closing_.clear();
 }
 

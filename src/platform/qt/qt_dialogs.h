@@ -23,8 +23,7 @@ public:
     QtDialogs(const QtDialogs&) = delete;
     QtDialogs& operator=(const QtDialogs&) = delete;
 
-    Answer MessageBox(std::string_view prompt, MessageStyle style,
-                      std::string_view title) override;
+    Answer MessageBox(std::string_view prompt, MessageStyle style, std::string_view title) override;
     std::string InputBox(std::string_view prompt, std::string_view title,
                          std::string_view defaultText) override;
     void SetPointer(Pointer pointer) override;

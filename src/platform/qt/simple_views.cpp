@@ -23,13 +23,16 @@ LabelView::LabelView(Label& label, QWidget& parent, const ViewContext& context)
 }
 
 void LabelView::Sync(ModelChange change) {
-    if (change != ModelChange::Caption) return;
+    if (change != ModelChange::Caption)
+        return;
     setText(Shown(label_.Caption()));
-    if (label_.autoSize) ApplyGeometry();
+    if (label_.autoSize)
+        ApplyGeometry();
 }
 
 void LabelView::ApplyGeometry() {
-    if (!label_.autoSize) return ControlView::ApplyGeometry();
+    if (!label_.autoSize)
+        return ControlView::ApplyGeometry();
     const QRect bounds = Context().scale.Rect(label_.Bounds());
     setGeometry(QRect(bounds.topLeft(), sizeHint()));
 }
@@ -41,9 +44,8 @@ ButtonView::ButtonView(Button& button, QWidget& parent, const ViewContext& conte
     setAutoDefault(true);
     setDefault(button.isDefault);
     ApplyColours(*this, button, {QPalette::Button, QPalette::ButtonText});
-    connect(this, &QPushButton::clicked, this, [this, &button] {
-        Gesture([&button] { button.UserClick(); });
-    });
+    connect(this, &QPushButton::clicked, this,
+            [this, &button] { Gesture([&button] { button.UserClick(); }); });
     Attach();
 }
 
@@ -59,9 +61,11 @@ LineEditView::LineEditView(TextBox& box, QWidget& parent, const ViewContext& con
 }
 
 void LineEditView::Sync(ModelChange change) {
-    if (change != ModelChange::Content) return;
+    if (change != ModelChange::Content)
+        return;
     const QString shown = Shown(box_.Text());
-    if (shown != text()) setText(shown);
+    if (shown != text())
+        setText(shown);
 }
 
 MultiLineTextView::MultiLineTextView(TextBox& box, QWidget& parent, const ViewContext& context)
@@ -75,18 +79,22 @@ MultiLineTextView::MultiLineTextView(TextBox& box, QWidget& parent, const ViewCo
     ApplyColours(*this, box, {QPalette::Base, QPalette::Text});
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         QString now = toPlainText();
-        if (now == shown_) return; // our own update from the model
+        if (now == shown_)
+            return; // our own update from the model
         shown_ = now;
-        std::string edited = now.replace(QChar('\n'), QStringLiteral("\r\n")).toUtf8().toStdString();
+        std::string edited =
+            now.replace(QChar('\n'), QStringLiteral("\r\n")).toUtf8().toStdString();
         Gesture([this, edited] { box_.UserEdit(edited); });
     });
     Attach();
 }
 
 void MultiLineTextView::Sync(ModelChange change) {
-    if (change != ModelChange::Content) return;
+    if (change != ModelChange::Content)
+        return;
     QString shown = ShownLines(box_.Text());
-    if (shown == toPlainText()) return;
+    if (shown == toPlainText())
+        return;
     shown_ = shown;
     setPlainText(shown);
 }

@@ -1,0 +1,205 @@
+#include "platform/linux/folder_names.h"
+
+#include "platform/linux/unique_fd.h"
+#include "platform/text.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+
+namespace tavix {
+
+namespace {
+
+// More folders than any one command fills at a time; each costs one inotify watch.
+constexpr std::size_t kMaxIndexes = 64;
+
+constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// File systems whose every change passes through this kernel, so that inotify reports it. A
+// network or FUSE file system also changes behind our back, and an overlay when its layers are
+// written directly: there a folder is read at every lookup.
+bool ChangesAreAllLocal(int fd) {
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // XFS
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
+    case 0xF2F52010: // F2FS
+    case 0x4D44:     // FAT
+    case 0x2011BAB0: // exFAT
+    case 0x7366746E: // NTFS (ntfs3)
+        return true;
+    default: return false;
+    }
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// FoldCase with the ASCII case, nearly every name of a large folder, done in place.
+std::string Folded(std::string_view name) {
+    bool ascii = std::all_of(name.begin(), name.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return FoldCase(name);
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+FolderNames::FolderNames() : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+FolderNames::~FolderNames() {
+    if (inotify_ >= 0) close(inotify_);
+}
+
+std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folder,
+                                                        std::string_view name,
+                                                        const struct stat* folderStat) {
+    CatchUp();
+    struct stat st;
+    if (folderStat != nullptr)
+        st = *folderStat;
+    else if (stat(folder.c_str(), &st) != 0)
+        return std::nullopt;
+    auto known = byInode_.find({st.st_dev, st.st_ino});
+    if (known == byInode_.end()) return Read(folder, name);
+    Index& index = byWatch_.at(known->second);
+    recent_.splice(recent_.begin(), recent_, index.recent);
+    auto spellings = index.names.find(Folded(name));
+    if (spellings == index.names.end() || spellings->second.empty()) return std::nullopt;
+    return *spellings->second.begin();
+}
+
+std::optional<std::string> FolderNames::Read(const std::string& folder, std::string_view name) {
+    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
+    struct stat st;
+    if (fstat(fd.Get(), &st) != 0) return std::nullopt;
+
+    // The watch goes on the very folder that is open, and before it is read: every change from
+    // here on is either in the reading or in an event that follows it, or both.
+    int watch = -1;
+    if (inotify_ >= 0 && ChangesAreAllLocal(fd.Get())) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+        watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
+        if (watch >= 0 && byWatch_.count(watch) != 0) {
+            // The folder took another path since it was indexed, and events for it may still
+            // wait in the queue: it is read afresh under a watch of its own.
+            Drop(watch);
+            watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
+        }
+    }
+
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd.Get()));
+    if (!dir) {
+        if (watch >= 0) inotify_rm_watch(inotify_, watch);
+        return std::nullopt;
+    }
+    fd.Release(); // the handle closes it now
+
+    const std::string folded = Folded(name);
+    std::optional<std::string> best;
+    Index index;
+    while (const dirent* e = readdir(dir.get())) {
+        if (IsDotOrDotDot(e->d_name)) continue;
+        std::string_view entry(e->d_name);
+        std::string entryFolded = Folded(entry);
+        if (entryFolded == folded && (!best || entry < *best)) best = std::string(entry);
+        if (watch >= 0) index.names[std::move(entryFolded)].emplace(entry);
+    }
+    if (watch < 0) return best;
+
+    index.device = st.st_dev;
+    index.inode = st.st_ino;
+    index.watch = watch;
+    recent_.push_front(watch);
+    index.recent = recent_.begin();
+    byInode_[{st.st_dev, st.st_ino}] = watch;
+    byWatch_.emplace(watch, std::move(index));
+    while (recent_.size() > kMaxIndexes) Drop(recent_.back());
+    return best;
+}
+
+void FolderNames::CatchUp() {
+    if (inotify_ < 0 || byWatch_.empty()) return;
+    alignas(inotify_event) std::array<char, 64 * 1024> buffer;
+    for (;;) {
+        ssize_t n = read(inotify_, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // Nothing more queued (EAGAIN). Any other failure leaves events unread that the
+            // indexes would miss: they go.
+            if (n < 0 && errno != EAGAIN) DropAll();
+            return;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                DropAll();
+                continue;
+            }
+            auto found = byWatch_.find(event->wd);
+            if (found == byWatch_.end()) continue;
+            if (event->mask & IN_IGNORED) {
+                // The kernel ended the watch itself (the folder is gone or unmounted).
+                byInode_.erase({found->second.device, found->second.inode});
+                recent_.erase(found->second.recent);
+                byWatch_.erase(found);
+                continue;
+            }
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                Drop(event->wd);
+                continue;
+            }
+            if (event->len == 0) continue;
+            std::string entry(event->name); // NUL-padded by the kernel
+            auto& names = found->second.names;
+            if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                names[Folded(entry)].insert(entry);
+            } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                auto spellings = names.find(Folded(entry));
+                if (spellings != names.end()) {
+                    spellings->second.erase(entry);
+                    if (spellings->second.empty()) names.erase(spellings);
+                }
+            }
+        }
+    }
+}
+
+void FolderNames::Drop(int watch) {
+    auto found = byWatch_.find(watch);
+    if (found == byWatch_.end()) return;
+    inotify_rm_watch(inotify_, watch);
+    byInode_.erase({found->second.device, found->second.inode});
+    recent_.erase(found->second.recent);
+    byWatch_.erase(found);
+}
+
+void FolderNames::DropAll() {
+    while (!recent_.empty()) Drop(recent_.back());
+}
+
+} // namespace tavix

@@ -1,0 +1,66 @@
+#pragma once
+// Finding a name in a folder without regard to case, fast also in a folder of thousands of
+// names that keeps growing (a copy into it asks for every new name before writing it).
+//
+// A lookup that misses its exact name must know whether another spelling of it is there, and
+// Linux has no call that answers that: the folder must be read. Reading a large folder at every
+// new name makes filling it quadratic, so large folders of local file systems keep an index of
+// their names, folded, that inotify keeps in step with every change to the folder, ours and
+// everyone else's. The index answers exactly what a fresh reading would: it is built after its
+// watch is in place, every change after that arrives as an event, and a lost event (an overflow
+// of the queue) or a watch that ends drops the index. Small folders, folders of file systems
+// where inotify cannot see every change (network, FUSE, overlay), and a machine without inotify
+// are simply read at every lookup.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tavix {
+
+class FolderNames {
+public:
+    FolderNames();
+    ~FolderNames();
+    FolderNames(const FolderNames&) = delete;
+    FolderNames& operator=(const FolderNames&) = delete;
+
+    // The name in host folder `folder` equal to `name` without regard to case, the first in
+    // listing order (names equal without regard to case fold alike, so the first is the least
+    // in byte order); none when there is none or the folder cannot be read. `folderStat` is the
+    // folder's stat when the caller has just taken it.
+    std::optional<std::string> FindWithoutCase(const std::string& folder, std::string_view name,
+                                               const struct stat* folderStat = nullptr);
+
+private:
+    struct Index {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int watch = -1;
+        // Folded name -> every spelling present, in byte order.
+        std::unordered_map<std::string, std::set<std::string>> names;
+        std::list<int>::iterator recent;
+    };
+
+    // Applies every queued event to the indexes.
+    void CatchUp();
+    void Drop(int watch);
+    void DropAll();
+    // Reads a folder that has no index: builds one for it when it is large and watchable.
+    std::optional<std::string> Read(const std::string& folder, std::string_view name);
+
+    int inotify_ = -1;
+    std::unordered_map<int, Index> byWatch_;
+    std::map<std::pair<dev_t, ino_t>, int> byInode_;
+    std::list<int> recent_; // watches, the most recently used first
+};
+
+} // namespace tavix

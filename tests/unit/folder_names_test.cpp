@@ -1,0 +1,71 @@
+// The index of folder names behind the case-insensitive lookups: it must answer what a fresh
+// reading of the folder would, also after the folder changed behind its back.
+
+#include "platform/linux/folder_names.h"
+#include "platform/linux/linux_file_system.h"
+#include "support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace tavix {
+namespace {
+
+using test::TempTree;
+
+std::string Found(FolderNames& names, const std::string& folder, const char* name) {
+    return names.FindWithoutCase(folder, name).value_or("<none>");
+}
+
+TEST(FolderNames, SeesEveryChangeMadeAfterTheFirstLookup) {
+    TempTree tree;
+    tree.Make({"d/x.txt"});
+    const std::string d = tree.Host("d");
+    FolderNames names;
+    EXPECT_EQ(Found(names, d, "a.txt"), "<none>");
+    EXPECT_EQ(Found(names, d, "X.TXT"), "x.txt");
+
+    // Each change is made with plain system calls, as another program would.
+    tree.Make({"d/a.TXT"});
+    EXPECT_EQ(Found(names, d, "A.txt"), "a.TXT");
+    tree.Make({"d/A.TXT"});
+    EXPECT_EQ(Found(names, d, "a.txt"), "A.TXT") << "the least in byte order comes first";
+    ASSERT_EQ(std::remove(tree.Host("d/A.TXT").c_str()), 0);
+    EXPECT_EQ(Found(names, d, "a.txt"), "a.TXT");
+    ASSERT_EQ(std::rename(tree.Host("d/a.TXT").c_str(), tree.Host("d/b").c_str()), 0);
+    EXPECT_EQ(Found(names, d, "a.txt"), "<none>");
+    EXPECT_EQ(Found(names, d, "B"), "b");
+}
+
+TEST(FolderNames, AnotherFolderAtTheSamePathIsReadAfresh) {
+    TempTree tree;
+    tree.Make({"d/one"});
+    const std::string d = tree.Host("d");
+    FolderNames names;
+    EXPECT_EQ(Found(names, d, "ONE"), "one");
+    ASSERT_EQ(std::rename(d.c_str(), tree.Host("old").c_str()), 0);
+    tree.Make({"d/Two"});
+    EXPECT_EQ(Found(names, d, "one"), "<none>");
+    EXPECT_EQ(Found(names, d, "two"), "Two");
+    EXPECT_EQ(Found(names, tree.Host("old"), "One"), "one");
+    EXPECT_EQ(Found(names, tree.Host("missing"), "one"), "<none>");
+}
+
+// Through the service: a copy into a folder asks for each new name, and a file that another
+// program puts there meanwhile in another case is still the one the next copy replaces.
+TEST(FolderNames, ServiceFindsAFileMadeBetweenTwoCopies) {
+    TempTree tree;
+    tree.Make({"src/a.txt=new", "src/b.txt=new", "dst/"});
+    LinuxFileSystem fs(tree.Options());
+    fs.FileCopy("c:\\src\\a.txt", "c:\\dst\\a.txt");
+    tree.Write("dst/B.TXT", "old");
+    EXPECT_EQ(fs.DirQuery("c:\\dst\\b.txt", QueryAttr::Normal), "B.TXT");
+    fs.FileCopy("c:\\src\\b.txt", "c:\\dst\\b.txt");
+    EXPECT_EQ(tree.Names("dst"), (std::vector<std::string>{"B.TXT", "a.txt"}));
+    EXPECT_EQ(tree.Read("dst/B.TXT"), "new");
+}
+
+} // namespace
+} // namespace tavix
