@@ -3,7 +3,7 @@
 # Quick when everything is there: it asks dpkg first and calls apt only for what is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
-          xvfb xauth x11-utils xdg-utils xdotool imagemagick fonts-dejavu-core fonts-liberation
+          xvfb xauth x11-utils xdg-utils xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-liberation
           desktop-file-utils hyperfine)
 missing=()
 for p in "${packages[@]}"; do

@@ -23,10 +23,16 @@ done
 
 xvfb_pid=""
 program_pid=""
+# The program's own runtime folder, as a desktop session would give it.
+runtime_dir=$(mktemp -d)
 cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    true
+    local status=$?
+    for pid in $program_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$runtime_dir"
+    exit "$status"
 }
 trap cleanup EXIT
 
@@ -39,7 +45,7 @@ for _ in $(seq 50); do
 done
 xdpyinfo >/dev/null 2>&1 || { echo "The virtual X server did not start." >&2; exit 1; }
 
-QT_QPA_PLATFORM=xcb "$program" &
+XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=xcb "$program" &
 program_pid=$!
 
 # Wait for the window to be mapped, then give it a moment to paint.

@@ -58,7 +58,8 @@ DirList::Cached DirList::Read(const std::string& path, bool useCache) {
         if (it != cache_.end() && it->second.stamp.SameAs(stamp)) return it->second;
     }
     Listing listing = fs_.ReadDirectory(path, EntryFilter::Folders);
-    Cached fresh{stamp, std::move(listing.path), Subdirs(listing.entries)};
+    Cached fresh{stamp, std::move(listing.path),
+                 std::make_shared<const std::vector<std::string>>(Subdirs(listing.entries))};
     if (stamp.settled) {
         if (cache_.find(path) == cache_.end()) {
             cacheOrder_.push_back(path);
@@ -90,7 +91,7 @@ void DirList::SetPath(std::string_view path) {
     }
     if (!c.path.empty()) lastOnDrive_[static_cast<char>(std::tolower(c.path[0]))] = c.path;
     bool moved = c.path != path_;
-    bool changed = moved || c.subdirs != subdirs_;
+    bool changed = moved || !SameNames(c.subdirs, subdirs_);
     path_ = std::move(c.path);
     subdirs_ = std::move(c.subdirs);
     if (moved) listIndex_ = -1;
@@ -100,14 +101,14 @@ void DirList::SetPath(std::string_view path) {
 
 std::string DirList::List(int i) const {
     if (i >= ListCount()) throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
-    if (i >= 0) return JoinPath(path_, subdirs_[static_cast<std::size_t>(i)]);
+    if (i >= 0) return JoinPath(path_, Shown()[static_cast<std::size_t>(i)]);
     return Ancestor(path_, -i - 1);
 }
 
 const std::string& DirList::SubdirName(int i) const {
     if (i < 0 || i >= ListCount())
         throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
-    return subdirs_[static_cast<std::size_t>(i)];
+    return Shown()[static_cast<std::size_t>(i)];
 }
 
 int DirList::AncestorCount() const {
@@ -131,7 +132,7 @@ void DirList::SetListIndex(int i) {
 
 void DirList::Refresh() {
     Cached c = Read(path_, false);
-    if (c.subdirs == subdirs_ && c.path == path_) return;
+    if (SameNames(c.subdirs, subdirs_) && c.path == path_) return;
     path_ = std::move(c.path);
     subdirs_ = std::move(c.subdirs);
     listIndex_ = std::min(listIndex_, ListCount() - 1);

@@ -6,6 +6,7 @@
 #include "platform/list_scope.h"
 
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,7 @@ public:
     void SetPath(std::string_view path);
 
     // Subfolders of the open folder, never hidden or system ones, in listing order.
-    int ListCount() const { return static_cast<int>(subdirs_.size()); }
+    int ListCount() const { return static_cast<int>(subdirs_->size()); }
     // i >= 0: full path of subfolder i. -1: the open folder. -2: its parent, -3 the parent's
     // parent, and so on up to the root; "" beyond the root. Throws Error(OutOfRange) for
     // i >= ListCount.
@@ -55,21 +56,26 @@ public:
     std::function<void(int)> KeyPress;
 
 private:
+    // A folder's subfolders as read, shared by the cache and the list that shows them: the walker
+    // opens a parent of thousands of subfolders again at every descent, and neither re-reading
+    // nor copying them may cost a pass over them.
+    using Names = std::shared_ptr<const std::vector<std::string>>;
     struct Cached {
         DirStamp stamp;
         std::string path;
-        std::vector<std::string> subdirs;
+        Names subdirs;
     };
     // Reads a folder's subfolders, answering from the last reading of a folder whose entries
-    // have not changed since: the tree walker re-opens a parent at every descent, and a folder
-    // of thousands of subfolders must not be re-read thousands of times.
+    // have not changed since.
     Cached Read(const std::string& path, bool useCache);
     std::vector<std::string> Subdirs(const std::vector<DirEntry>& entries) const;
+    const std::vector<std::string>& Shown() const { return *subdirs_; }
+    static bool SameNames(const Names& a, const Names& b) { return a == b || *a == *b; }
 
     FileSystem& fs_;
     ListScope scope_;
     std::string path_;
-    std::vector<std::string> subdirs_;
+    Names subdirs_ = std::make_shared<const std::vector<std::string>>();
     int listIndex_ = -1;
     // The folder last open on each drive, so that coming back to a drive returns to it.
     std::unordered_map<char, std::string> lastOnDrive_;

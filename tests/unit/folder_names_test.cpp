@@ -19,9 +19,16 @@ std::string Found(FolderNames& names, const std::string& folder, const char* nam
     return names.FindWithoutCase(folder, name).value_or("<none>");
 }
 
+// Small folders are read at every lookup; the index, which these tests are about, is kept for
+// large ones only.
+void Fill(const TempTree& tree, const std::string& rel) {
+    for (int i = 0; i < 100; ++i) tree.Write(rel + "/filler" + std::to_string(i), "");
+}
+
 TEST(FolderNames, SeesEveryChangeMadeAfterTheFirstLookup) {
     TempTree tree;
     tree.Make({"d/x.txt"});
+    Fill(tree, "d");
     const std::string d = tree.Host("d");
     FolderNames names;
     EXPECT_EQ(Found(names, d, "a.txt"), "<none>");
@@ -42,11 +49,13 @@ TEST(FolderNames, SeesEveryChangeMadeAfterTheFirstLookup) {
 TEST(FolderNames, AnotherFolderAtTheSamePathIsReadAfresh) {
     TempTree tree;
     tree.Make({"d/one"});
+    Fill(tree, "d");
     const std::string d = tree.Host("d");
     FolderNames names;
     EXPECT_EQ(Found(names, d, "ONE"), "one");
     ASSERT_EQ(std::rename(d.c_str(), tree.Host("old").c_str()), 0);
     tree.Make({"d/Two"});
+    Fill(tree, "d");
     EXPECT_EQ(Found(names, d, "one"), "<none>");
     EXPECT_EQ(Found(names, d, "two"), "Two");
     EXPECT_EQ(Found(names, tree.Host("old"), "One"), "one");
@@ -58,12 +67,14 @@ TEST(FolderNames, AnotherFolderAtTheSamePathIsReadAfresh) {
 TEST(FolderNames, ServiceFindsAFileMadeBetweenTwoCopies) {
     TempTree tree;
     tree.Make({"src/a.txt=new", "src/b.txt=new", "dst/"});
+    Fill(tree, "dst");
     LinuxFileSystem fs(tree.Options());
     fs.FileCopy("c:\\src\\a.txt", "c:\\dst\\a.txt");
     tree.Write("dst/B.TXT", "old");
     EXPECT_EQ(fs.DirQuery("c:\\dst\\b.txt", QueryAttr::Normal), "B.TXT");
     fs.FileCopy("c:\\src\\b.txt", "c:\\dst\\b.txt");
-    EXPECT_EQ(tree.Names("dst"), (std::vector<std::string>{"B.TXT", "a.txt"}));
+    EXPECT_TRUE(tree.Exists("dst/a.txt"));
+    EXPECT_FALSE(tree.Exists("dst/b.txt"));
     EXPECT_EQ(tree.Read("dst/B.TXT"), "new");
 }
 

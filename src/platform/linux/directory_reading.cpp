@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <memory>
 
 namespace tavix {
 
@@ -20,10 +19,7 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
+constexpr std::size_t kListingBufferSize = 64 * 1024;
 
 EntryType TypeOfMode(mode_t mode) {
     if (S_ISREG(mode)) return EntryType::File;
@@ -34,11 +30,10 @@ EntryType TypeOfMode(mode_t mode) {
 // The type of one entry of an open folder. The kernel's d_type answers for almost every entry
 // without a stat; a link is shown as what it points to, and one that points nowhere (or into a
 // loop) is a system file.
-EntryType TypeOf(int folder, const dirent& e, bool& link) {
-    unsigned char type = e.d_type;
+EntryType TypeOf(int folder, const char* name, unsigned char type, bool& link) {
     if (type == DT_UNKNOWN) {
         struct stat st;
-        if (fstatat(folder, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryType::Other;
+        if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryType::Other;
         if (!S_ISLNK(st.st_mode)) return TypeOfMode(st.st_mode);
         type = DT_LNK;
     }
@@ -48,7 +43,7 @@ EntryType TypeOf(int folder, const dirent& e, bool& link) {
     case DT_LNK: {
         link = true;
         struct stat st;
-        if (fstatat(folder, e.d_name, &st, 0) != 0) return EntryType::Other;
+        if (fstatat(folder, name, &st, 0) != 0) return EntryType::Other;
         return TypeOfMode(st.st_mode);
     }
     default: return EntryType::Other;
@@ -77,40 +72,52 @@ bool StampIsSettled(std::int64_t changeSec, std::int64_t changeNsec, std::int64_
 }
 
 Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filter) {
-    ResolvedPath r = state_->Resolve(path);
-    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such folder");
-    UniqueFd fd(open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    // The folder is opened as spelled first; only when that name is missing is it looked up
+    // without regard to case. The open needs no stat before it, which a large tree of small
+    // folders would feel.
+    ResolvedPath r = state_->Parse(path);
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+    UniqueFd fd(open(r.host.c_str(), kFlags));
+    if (!fd && errno == ENOENT) {
+        state_->Locate(r);
+        if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such folder");
+        fd = UniqueFd(open(r.host.c_str(), kFlags));
+    }
     if (!fd) ThrowSystemError(errno, path, "open");
-    DirHandle dir(fdopendir(fd.Get()));
-    if (!dir) ThrowSystemError(errno, path, "fdopendir");
-    const int folder = fd.Release(); // the handle closes it now
 
     Listing listing;
     listing.path = r.Canonical();
+    // getdents64 into a buffer kept from one listing to the next, rather than a DIR stream
+    // allocated for each folder.
+    std::vector<char>& buffer = state_->listingBuffer;
+    if (buffer.size() < kListingBufferSize) buffer.resize(kListingBufferSize);
     for (;;) {
-        errno = 0;
-        const dirent* e = readdir(dir.get());
-        if (e == nullptr) {
-            if (errno != 0) ThrowSystemError(errno, path, "readdir");
-            break;
-        }
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        if (SkippableUnseen(e->d_type, filter)) continue;
-        bool link = false;
-        EntryType type = TypeOf(folder, *e, link);
-        if ((type == EntryType::Directory) != (filter == EntryFilter::Folders)) continue;
+        ssize_t n = getdents64(fd.Get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ThrowSystemError(errno, path, "getdents64");
+        if (n == 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (SkippableUnseen(e->d_type, filter)) continue;
+            bool link = false;
+            EntryType type = TypeOf(fd.Get(), name, e->d_type, link);
+            if ((type == EntryType::Directory) != (filter == EntryFilter::Folders)) continue;
 
-        DirEntry& entry = listing.entries.emplace_back();
-        std::size_t length = std::strlen(name);
-        if (std::memchr(name, '\\', length) != nullptr)
-            entry.name = WindowsName(std::string_view(name, length));
-        else
-            entry.name.assign(name, length);
-        entry.type = type;
-        entry.link = link;
-        entry.hidden = name[0] == '.';
-        entry.system = type == EntryType::Other;
+            DirEntry& entry = listing.entries.emplace_back();
+            std::size_t length = std::strlen(name);
+            if (std::memchr(name, '\\', length) != nullptr)
+                entry.name = WindowsName(std::string_view(name, length));
+            else
+                entry.name.assign(name, length);
+            entry.type = type;
+            entry.link = link;
+            entry.hidden = name[0] == '.';
+            entry.system = type == EntryType::Other;
+        }
     }
     return listing;
 }
@@ -119,7 +126,9 @@ DirStamp LinuxFileSystem::StampOf(const std::string& path) {
     struct stat st;
     try {
         ResolvedPath r = state_->Resolve(path);
-        if (!r.exists || stat(r.host.c_str(), &st) != 0) return {};
+        if (!r.exists) return {};
+        st = r.st;
+        if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0) return {};
     } catch (const Error&) {
         return {};
     }

@@ -1,6 +1,5 @@
 #include "platform/linux/folder_names.h"
 
-#include "platform/linux/unique_fd.h"
 #include "platform/text.h"
 
 #include <dirent.h>
@@ -21,6 +20,8 @@ namespace {
 
 // More folders than any one command fills at a time; each costs one inotify watch.
 constexpr std::size_t kMaxIndexes = 64;
+// A smaller folder is read at every lookup: that costs less than watching it.
+constexpr std::size_t kIndexFrom = 64;
 
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -92,43 +93,42 @@ std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folde
 }
 
 std::optional<std::string> FolderNames::Read(const std::string& folder, std::string_view name) {
-    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return std::nullopt;
-    struct stat st;
-    if (fstat(fd.Get(), &st) != 0) return std::nullopt;
-
-    // The watch goes on the very folder that is open, and before it is read: every change from
-    // here on is either in the reading or in an event that follows it, or both.
-    int watch = -1;
-    if (inotify_ >= 0 && ChangesAreAllLocal(fd.Get())) {
-        std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-        watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
-        if (watch >= 0 && byWatch_.count(watch) != 0) {
-            // The folder took another path since it was indexed, and events for it may still
-            // wait in the queue: it is read afresh under a watch of its own.
-            Drop(watch);
-            watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
-        }
-    }
-
-    std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd.Get()));
-    if (!dir) {
-        if (watch >= 0) inotify_rm_watch(inotify_, watch);
-        return std::nullopt;
-    }
-    fd.Release(); // the handle closes it now
-
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) return std::nullopt;
     const std::string folded = Folded(name);
-    std::optional<std::string> best;
     Index index;
-    while (const dirent* e = readdir(dir.get())) {
-        if (IsDotOrDotDot(e->d_name)) continue;
-        std::string_view entry(e->d_name);
-        std::string entryFolded = Folded(entry);
-        if (entryFolded == folded && (!best || entry < *best)) best = std::string(entry);
-        if (watch >= 0) index.names[std::move(entryFolded)].emplace(entry);
+    auto readAll = [&](bool keep) {
+        std::optional<std::string> best;
+        std::size_t count = 0;
+        while (const dirent* e = readdir(dir.get())) {
+            if (IsDotOrDotDot(e->d_name)) continue;
+            ++count;
+            std::string_view entry(e->d_name);
+            std::string entryFolded = Folded(entry);
+            if (entryFolded == folded && (!best || entry < *best)) best = std::string(entry);
+            if (keep) index.names[std::move(entryFolded)].emplace(entry);
+        }
+        return std::pair{best, count};
+    };
+    auto [best, count] = readAll(false);
+    if (count < kIndexFrom || inotify_ < 0 || !ChangesAreAllLocal(dirfd(dir.get()))) return best;
+
+    // A large folder gets its index: the watch goes on the very folder that is open, and the
+    // folder is read once more after it is in place, so every change from then on is in that
+    // reading or in an event that follows it, or both.
+    struct stat st;
+    if (fstat(dirfd(dir.get()), &st) != 0) return best;
+    std::string self = "/proc/self/fd/" + std::to_string(dirfd(dir.get()));
+    int watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
+    if (watch >= 0 && byWatch_.count(watch) != 0) {
+        // The folder was indexed under another path, and events for it may still wait in the
+        // queue: it is read afresh under a watch of its own.
+        Drop(watch);
+        watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
     }
     if (watch < 0) return best;
+    rewinddir(dir.get());
+    best = readAll(true).first;
 
     index.device = st.st_dev;
     index.inode = st.st_ino;

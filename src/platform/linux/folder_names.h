@@ -54,7 +54,7 @@ private:
     void CatchUp();
     void Drop(int watch);
     void DropAll();
-    // Reads a folder that has no index: builds one for it when it is large and watchable.
+    // Reads a folder that has no index, and builds one for it when it is large and watchable.
     std::optional<std::string> Read(const std::string& folder, std::string_view name);
 
     int inotify_ = -1;

@@ -14,6 +14,10 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 } // namespace
 
 void AppendHostName(std::string& out, std::string_view windowsName) {
+    if (windowsName.find(kBackslashStandIn[0]) == std::string_view::npos) {
+        out += windowsName;
+        return;
+    }
     for (std::size_t i = 0; i < windowsName.size();) {
         if (windowsName.compare(i, kBackslashStandIn.size(), kBackslashStandIn) == 0) {
             out += '\\';
@@ -25,6 +29,10 @@ void AppendHostName(std::string& out, std::string_view windowsName) {
 }
 
 void AppendWindowsName(std::string& out, std::string_view hostName) {
+    if (hostName.find('\\') == std::string_view::npos) {
+        out += hostName;
+        return;
+    }
     for (char c : hostName) {
         if (c == '\\')
             out += kBackslashStandIn;

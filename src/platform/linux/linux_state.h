@@ -54,6 +54,10 @@ struct LinuxFileSystem::State {
     // Throws when the drive is unknown or not ready, or when a folder on the way is missing;
     // the last component need not exist.
     ResolvedPath Resolve(const std::string& windowsPath);
+    // The two halves of Resolve: the host path as spelled, without touching the disk; then
+    // the lookup on disk, exactly first and then without regard to case.
+    ResolvedPath Parse(const std::string& windowsPath);
+    void Locate(ResolvedPath& r);
     std::optional<std::string> WindowsPath(std::string_view hostPath) const;
     std::string CurrentDirectoryOf(char letter) const;
 
@@ -64,6 +68,7 @@ struct LinuxFileSystem::State {
     std::string currentDirectory = "c:\\";
     std::string windowsDirectory; // the default one, once made
     std::vector<char> copyBuffer; // kept for the read/write copy, which needs a large buffer
+    std::vector<char> listingBuffer; // kept for reading folders
     FolderNames folderNames;      // the case-insensitive lookups of names that are not exact
 
 private:

@@ -28,6 +28,12 @@ std::string ResolvedPath::SpelledHost() const {
 }
 
 ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
+    ResolvedPath r = Parse(windowsPath);
+    Locate(r);
+    return r;
+}
+
+ResolvedPath LinuxFileSystem::State::Parse(const std::string& windowsPath) {
     FollowMountTable();
     char letter = DesignatorLetter(windowsPath);
     if (letter == 0) throw Error(ErrorKind::InvalidName, windowsPath, "no drive designator");
@@ -48,13 +54,17 @@ ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
     r.letter = letter;
     r.rootLength = drive->hostRoot.size();
     r.host = HostPathBelow(drive->hostRoot, rest, windowsPath);
+    return r;
+}
+
+void LinuxFileSystem::State::Locate(ResolvedPath& r) {
     if (lstat(r.host.c_str(), &r.st) == 0) {
         r.exists = true;
-        return r;
+        return;
     }
     int err = errno;
-    if (err != ENOENT && err != ENOTDIR) ThrowSystemError(err, windowsPath, "lstat");
-    if (r.IsRoot()) throw Error(ErrorKind::NotReady, windowsPath, "the drive's folder is missing");
+    if (err != ENOENT && err != ENOTDIR) ThrowSystemError(err, r.Windows(), "lstat");
+    if (r.IsRoot()) throw Error(ErrorKind::NotReady, r.Windows(), "the drive's folder is missing");
 
     // Most misses are a new name in a folder that exists as spelled: then only the last name
     // needs a search.
@@ -62,18 +72,17 @@ ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
     struct stat st;
     if (stat(folder.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode))
-            throw Error(ErrorKind::NotADirectory, windowsPath, "a file on the way");
+            throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
         ResolveWithoutCase(r, folder.size(), &st);
-        return r;
+        return;
     }
     err = errno;
-    if (err == ENOTDIR) throw Error(ErrorKind::NotADirectory, windowsPath, "a file on the way");
-    if (err != ENOENT) ThrowSystemError(err, windowsPath, "stat");
+    if (err == ENOTDIR) throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
+    if (err != ENOENT) ThrowSystemError(err, r.Windows(), "stat");
     std::string root = r.host.substr(0, r.rootLength);
     if (stat(root.c_str(), &st) != 0)
-        throw Error(ErrorKind::NotReady, windowsPath, "the drive's folder is missing");
+        throw Error(ErrorKind::NotReady, r.Windows(), "the drive's folder is missing");
     ResolveWithoutCase(r, r.rootLength);
-    return r;
 }
 
 void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t known,

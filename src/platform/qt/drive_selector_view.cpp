@@ -7,10 +7,11 @@
 namespace tavix {
 
 QString DriveEntryText(const DriveSelector& drives, int i) {
+    // A removable drive's letter stands for whatever disk is in it, so it is shown bare.
     QString text = Shown(drives.List(i));
-    const std::string& description = drives.Info(i).description;
-    if (!description.empty())
-        text += QStringLiteral("  ") + Shown(description);
+    const DriveInfo& drive = drives.Info(i);
+    if (drive.kind == DriveKind::Fixed && !drive.description.empty())
+        text += QStringLiteral("  ") + Shown(drive.description);
     return text;
 }
 

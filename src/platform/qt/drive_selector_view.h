@@ -9,7 +9,7 @@
 
 namespace tavix {
 
-// The text of entry i: the model's entry, then what the drive is on the host.
+// The text of entry i: the model's entry, then for a fixed drive what it is on the host.
 QString DriveEntryText(const DriveSelector& drives, int i);
 
 class DriveSelectorView : public QComboBox, public ControlView {
