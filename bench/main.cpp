@@ -19,7 +19,7 @@ void Usage() {
                  "usage: tavix-bench gen DIR\n"
                  "       tavix-bench -c CDIR [-d DDIR] ROUTINE ARGS...\n"
                  "       tavix-bench suite -c CDIR -d DDIR [--runs N] [--cross-note TEXT]\n"
-                 "                   [--window TAVIX | --window-note TEXT]\n"
+                 "                   [--window TAVIX | --window-note TEXT] [--only TEXT]\n"
                  "Routines (paths are host paths under CDIR or DDIR, which stand for c: and "
                  "d:):\n%s",
                  tavix::bench::RoutineUsage().c_str());
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
             else if (suite && flag == "--cross-note") options.crossNote = value;
             else if (suite && flag == "--window") options.window = value;
             else if (suite && flag == "--window-note") options.windowNote = value;
+            else if (suite && flag == "--only") options.only = value;
             else break;
         }
         if (suite) {

@@ -137,14 +137,18 @@ public:
     explicit Suite(const SuiteOptions& options) : o_(options) {}
 
     int Run() {
-        for (Work& work : Works()) Measure(work);
-        if (!o_.window.empty())
-            MeasureWindow();
-        else
-            for (const char* name : {"window: first paint", "window: 100,000-file folder painted",
-                                     "window: peak memory"})
-                rows_.push_back({name, "not measured", "", "", "", "", WindowTarget(name),
-                                 o_.windowNote.empty() ? "not measured" : o_.windowNote});
+        for (Work& work : Works())
+            if (work.name.find(o_.only) != std::string::npos) Measure(work);
+        if (std::string("window").find(o_.only) != std::string::npos) {
+            if (!o_.window.empty())
+                MeasureWindow();
+            else
+                for (const char* name : {"window: first paint",
+                                         "window: 100,000-file folder painted",
+                                         "window: peak memory"})
+                    rows_.push_back({name, "not measured", "", "", "", "", WindowTarget(name),
+                                     o_.windowNote.empty() ? "not measured" : o_.windowNote});
+        }
         Print();
         return failed_ ? 1 : 0;
     }

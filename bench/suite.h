@@ -15,6 +15,7 @@ struct SuiteOptions {
     std::string window;     // the tavix program for the window rows; empty: not measured
     std::string windowNote; // why the window rows are not measured, when they are not
     int runs = 7;           // timed runs of each side of each work (after one warm-up)
+    std::string only;       // when not empty, only the works whose name contains it
 };
 
 // Prints the table to standard output and progress to standard error. Returns 0 when every

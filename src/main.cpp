@@ -2,6 +2,7 @@
 
 #include "platform/linux/linux_file_system.h"
 #include "platform/qt/mount_watcher.h"
+#include "platform/qt/paint_probe.h"
 #include "platform/qt/qt_dialogs.h"
 #include "program/program.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     tavix::Program program(fs, dialogs);
     dialogs.SetMainForm(program.Main());
 
+    tavix::PaintProbe::InstallFromEnvironment(program, dialogs, fs);
     tavix::MountWatcher mounts([&] { dialogs.RunWhenIdle([&] { program.DrivesChanged(); }); });
 
     dialogs.Dispatch([&] { dialogs.Show(program.Main()); });

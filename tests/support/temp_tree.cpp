@@ -23,7 +23,8 @@ namespace {
 
 void MakeFolders(const std::string& host, std::size_t from) {
     for (std::size_t at = from; at <= host.size(); ++at) {
-        if (at != host.size() && host[at] != '/') continue;
+        if (at != host.size() && host[at] != '/')
+            continue;
         if (mkdir(host.substr(0, at).c_str(), 0755) != 0 && errno != EEXIST)
             Fail("mkdir", host.substr(0, at));
     }
@@ -33,9 +34,10 @@ void MakeFolders(const std::string& host, std::size_t from) {
 
 TempTree::TempTree() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                          "/tavix-linuxfs-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp", pattern);
+    std::string pattern =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tavix-linuxfs-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        Fail("mkdtemp", pattern);
     root_ = pattern;
 }
 
@@ -45,7 +47,8 @@ TempTree::~TempTree() {
 }
 
 std::string TempTree::Host(std::string_view rel) const {
-    if (rel.empty()) return root_;
+    if (rel.empty())
+        return root_;
     return root_ + "/" + std::string(rel);
 }
 
@@ -67,46 +70,57 @@ void TempTree::Write(std::string_view rel, std::string_view content) const {
     std::string host = Host(rel);
     MakeFolders(host.substr(0, host.rfind('/')), root_.size());
     int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("open", host);
-    bool written = write(fd, content.data(), content.size()) ==
-                   static_cast<ssize_t>(content.size());
+    if (fd < 0)
+        Fail("open", host);
+    bool written =
+        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     close(fd);
-    if (!written) Fail("write", host);
+    if (!written)
+        Fail("write", host);
 }
 
-void TempTree::Folder(std::string_view rel) const { MakeFolders(Host(rel), root_.size()); }
+void TempTree::Folder(std::string_view rel) const {
+    MakeFolders(Host(rel), root_.size());
+}
 
 void TempTree::Link(std::string_view rel, const std::string& target) const {
     std::string host = Host(rel);
-    if (symlink(target.c_str(), host.c_str()) != 0) Fail("symlink", host);
+    if (symlink(target.c_str(), host.c_str()) != 0)
+        Fail("symlink", host);
 }
 
 void TempTree::Fifo(std::string_view rel) const {
     std::string host = Host(rel);
-    if (mkfifo(host.c_str(), 0644) != 0) Fail("mkfifo", host);
+    if (mkfifo(host.c_str(), 0644) != 0)
+        Fail("mkfifo", host);
 }
 
 void TempTree::Socket(std::string_view rel) const {
     std::string host = Host(rel);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (host.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+    if (host.size() >= sizeof address.sun_path)
+        throw std::runtime_error("socket path too long");
     std::memcpy(address.sun_path, host.c_str(), host.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) Fail("socket", host);
+    if (fd < 0)
+        Fail("socket", host);
     bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
-    if (!bound) Fail("bind", host);
+    if (!bound)
+        Fail("bind", host);
 }
 
 std::string TempTree::Read(std::string_view rel) const {
     std::string host = Host(rel);
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail("open", host);
+    if (fd < 0)
+        Fail("open", host);
     std::string content;
     char buffer[65536];
     ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, n);
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, n);
     close(fd);
     return content;
 }
@@ -119,11 +133,13 @@ bool TempTree::Exists(std::string_view rel) const {
 std::vector<std::string> TempTree::Names(std::string_view rel) const {
     std::string host = Host(rel);
     DIR* dir = opendir(host.c_str());
-    if (dir == nullptr) Fail("opendir", host);
+    if (dir == nullptr)
+        Fail("opendir", host);
     std::vector<std::string> names;
     while (const dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name != "." && name != "..")
+            names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());

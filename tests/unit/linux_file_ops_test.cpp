@@ -80,7 +80,8 @@ TEST_F(FileOps, DirQueryAnswersWithTheNameOnDisk) {
         {"c:\\Report.TXT\\a.txt", QueryAttr::Normal, ""},
         {"c:\\", QueryAttr::Directory, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(fs->DirQuery(c.path, c.attr), c.answer) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(fs->DirQuery(c.path, c.attr), c.answer) << c.path;
     EXPECT_EQ(KindOf([&] { fs->DirQuery("q:\\a.txt", QueryAttr::Normal); }), ErrorKind::NotReady);
 }
 
@@ -97,6 +98,18 @@ TEST_F(FileOps, CopyKeepsContentTimeAndPermissions) {
     EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
     EXPECT_EQ(tree.Names("To"), std::vector<std::string>{"copy.bin"});
+}
+
+TEST_F(FileOps, CopyOfAFileThatSaysItIsEmptyStillCopiesItsContent) {
+    // The files of /proc report a size of 0 and give their content only to read().
+    LinuxFileSystemOptions options = tree.Options();
+    options.drives->push_back({'p', DriveKind::Fixed, "/proc", ""});
+    tree.Make({"empty.txt"});
+    fs = std::make_unique<LinuxFileSystem>(options);
+    fs->FileCopy("p:\\self\\status", "c:\\status.txt");
+    EXPECT_EQ(tree.Read("status.txt").rfind("Name:", 0), 0u);
+    fs->FileCopy("c:\\empty.txt", "c:\\empty copy.txt");
+    EXPECT_EQ(tree.Read("empty copy.txt"), "");
 }
 
 TEST_F(FileOps, CopyReplacesTheTargetInAnyCaseByAWholeNewFile) {
@@ -122,18 +135,15 @@ TEST_F(FileOps, CopyRefusesWhatIsNoRegularFileWithoutOpeningIt) {
     tree.Link("to-folder", tree.Host("Folder"));
     Start();
     // A FIFO with no writer would block a reader for good: the call must return.
-    EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\fifo", "c:\\Dst\\fifo.copy"); }),
-              ErrorKind::NotAFile);
+    EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\fifo", "c:\\Dst\\fifo.copy"); }), ErrorKind::NotAFile);
     EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\Folder", "c:\\Dst\\f"); }), ErrorKind::NotAFile);
     EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\to-folder", "c:\\Dst\\f"); }), ErrorKind::NotAFile);
     EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\missing", "c:\\Dst\\f"); }), ErrorKind::NotFound);
     // Nor is a folder or a system file at the target replaced.
     EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\file.txt", "c:\\Dst\\folder"); }),
               ErrorKind::NotAFile);
-    EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\file.txt", "c:\\Dst\\pipe"); }),
-              ErrorKind::NotAFile);
-    EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\file.txt", "c:\\Missing\\f"); }),
-              ErrorKind::NotFound);
+    EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\file.txt", "c:\\Dst\\pipe"); }), ErrorKind::NotAFile);
+    EXPECT_EQ(KindOf([&] { fs->FileCopy("c:\\file.txt", "c:\\Missing\\f"); }), ErrorKind::NotFound);
     EXPECT_EQ(tree.Names("Dst"), (std::vector<std::string>{"Folder", "pipe"}));
     EXPECT_TRUE(S_ISFIFO(Stat("Dst/pipe").st_mode));
 }

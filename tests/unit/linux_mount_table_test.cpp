@@ -44,9 +44,11 @@ class FakeProbe : public DeviceProbe {
 public:
     std::map<std::pair<unsigned, unsigned>, BlockDevice> devices;
     std::optional<BlockDevice> Probe(const MountEntry& m) override {
-        if (m.source.rfind("/dev/", 0) != 0) return std::nullopt;
+        if (m.source.rfind("/dev/", 0) != 0)
+            return std::nullopt;
         auto it = devices.find({m.major, m.minor});
-        if (it == devices.end()) return std::nullopt;
+        if (it == devices.end())
+            return std::nullopt;
         return it->second;
     }
     void Add(unsigned major, unsigned minor, bool removable, std::string label = "") {
@@ -55,21 +57,20 @@ public:
 };
 
 TEST(DriveMapFromMounts, RemovableFirstThenFixedInMountPointOrder) {
-    const char* text =
-        "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
-        "2 1 8:3 / /home rw - ext4 /dev/sda3 rw\n"
-        "3 1 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
-        "4 1 8:17 / /media/u/STICK rw - vfat /dev/sdb1 rw\n"
-        "5 1 8:33 / /media/u/CARD rw - exfat /dev/sdc1 rw\n"
-        "6 1 8:49 / /media/u/THIRD rw - vfat /dev/sdd1 rw\n"
-        "7 1 8:3 /user /srv/bind rw - ext4 /dev/sda3 rw\n"
-        "8 1 8:17 / /mnt/again rw - vfat /dev/sdb1 rw\n"
-        "9 1 8:2 / /var/lib/other rw - ext4 /dev/sda2 rw\n"
-        "10 1 0:30 / /tmp rw - tmpfs tmpfs rw\n"
-        "11 1 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
-        "12 1 8:64 / /gone rw - ext4 /dev/sde rw\n"
-        "13 1 8:80 / /data/old rw - ext4 /dev/sdf rw\n"
-        "14 1 8:96 / /data/old rw - ext4 /dev/sdg rw\n";
+    const char* text = "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                       "2 1 8:3 / /home rw - ext4 /dev/sda3 rw\n"
+                       "3 1 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
+                       "4 1 8:17 / /media/u/STICK rw - vfat /dev/sdb1 rw\n"
+                       "5 1 8:33 / /media/u/CARD rw - exfat /dev/sdc1 rw\n"
+                       "6 1 8:49 / /media/u/THIRD rw - vfat /dev/sdd1 rw\n"
+                       "7 1 8:3 /user /srv/bind rw - ext4 /dev/sda3 rw\n"
+                       "8 1 8:17 / /mnt/again rw - vfat /dev/sdb1 rw\n"
+                       "9 1 8:2 / /var/lib/other rw - ext4 /dev/sda2 rw\n"
+                       "10 1 0:30 / /tmp rw - tmpfs tmpfs rw\n"
+                       "11 1 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+                       "12 1 8:64 / /gone rw - ext4 /dev/sde rw\n"
+                       "13 1 8:80 / /data/old rw - ext4 /dev/sdf rw\n"
+                       "14 1 8:96 / /data/old rw - ext4 /dev/sdg rw\n";
     FakeProbe probe;
     probe.Add(8, 2, false, "SYSTEM");
     probe.Add(8, 3, false, "HOME");
@@ -142,15 +143,17 @@ TEST(DefaultDriveMap, FollowsTheMountTable) {
     tree.Make({"disk/"});
     const std::string image = tree.Host("disk.img"), point = tree.Host("disk");
     const std::string make = "mkfs.ext2 -q -F " + image + " 2048 >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "mkfs.ext2 is not available";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "mkfs.ext2 is not available";
     const std::string mountIt = "mount -o loop " + image + " " + point + " >/dev/null 2>&1";
     LinuxFileSystem fs;
     const std::size_t before = fs.Drives().size();
-    if (std::system(mountIt.c_str()) != 0) GTEST_SKIP() << "cannot mount a loop device";
+    if (std::system(mountIt.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a loop device";
 
     std::vector<DriveInfo> drives = fs.Drives();
-    auto it = std::find_if(drives.begin(), drives.end(),
-                           [&](auto& d) { return d.description == point; });
+    auto it =
+        std::find_if(drives.begin(), drives.end(), [&](auto& d) { return d.description == point; });
     umount2(point.c_str(), 0);
     ASSERT_NE(it, drives.end()) << "the new disk got no letter";
     EXPECT_EQ(drives.size(), before + 1);

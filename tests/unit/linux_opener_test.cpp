@@ -41,7 +41,8 @@ TEST_F(Opener, HandsTheHostPathAsOneArgumentInTheGivenDirectory) {
     options.currentDirectory = "c:\\Work";
     LinuxFileSystem fs(options);
     EXPECT_EQ(fs.ShellExecute("c:\\work\\" + name, "c:", 1), 42);
-    EXPECT_EQ(tree.Read("calls.txt"), tree.Host("Work") + "\n[" + tree.Host("Work/" + name) + "]\n");
+    EXPECT_EQ(tree.Read("calls.txt"),
+              tree.Host("Work") + "\n[" + tree.Host("Work/" + name) + "]\n");
     EXPECT_FALSE(tree.Exists("Work/pwned"));
     EXPECT_EQ(fs.ShellExecute("c:\\work\\" + name, "c:\\", 1), 42);
     EXPECT_EQ(tree.Read("calls.txt").substr(0, tree.Root().size() + 1), tree.Root() + "\n");
@@ -67,7 +68,8 @@ TEST_F(Opener, FailuresAreThirtyTwoOrLess) {
 
 TEST_F(Opener, OpenerStillRunningCountsAsOpenedAndIsReaped) {
     tree.Write("file.txt", "x");
-    LinuxFileSystemOptions options = WithOpener("echo $$ > " + tree.Host("pid") + "; sleep 1; exit 1");
+    LinuxFileSystemOptions options =
+        WithOpener("echo $$ > " + tree.Host("pid") + "; sleep 1; exit 1");
     options.openerWait = 100ms;
     LinuxFileSystem fs(options);
     EXPECT_EQ(fs.ShellExecute("c:\\file.txt", "c:\\", 1), 42);
@@ -75,7 +77,8 @@ TEST_F(Opener, OpenerStillRunningCountsAsOpenedAndIsReaped) {
     // must go. The wait is bounded generously; it ends as soon as the entry is gone.
     std::string pid;
     for (int i = 0; i < 500 && pid.empty(); ++i) {
-        if (tree.Exists("pid")) pid = tree.Read("pid");
+        if (tree.Exists("pid"))
+            pid = tree.Read("pid");
         if (pid.empty() || pid.back() != '\n') {
             pid.clear();
             std::this_thread::sleep_for(10ms);

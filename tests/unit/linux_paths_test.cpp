@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BelowCase{"DotDotBackToRoot", "/r", "\\a\\..", "/r"},
                     BelowCase{"HostRootSlash", "/", "\\a", "/a"},
                     BelowCase{"HostRootSlashDotDot", "/", "\\a\\..", "/"},
-                    BelowCase{"StandInBecomesBackslash", "/r", "\\a\xEF\x81\x9C"
-                                                               "b",
+                    BelowCase{"StandInBecomesBackslash", "/r",
+                              "\\a\xEF\x81\x9C"
+                              "b",
                               "/r/a\\b"},
                     BelowCase{"InvalidUtf8Untouched", "/r", "\\\xff\xfe", "/r/\xff\xfe"}),
     [](const testing::TestParamInfo<BelowCase>& info) { return info.param.name; });
@@ -59,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostPathBelow, EmptyNamesAndNulAreInvalid) {
     for (std::string rest : {std::string("\\a\\"), std::string("\\a\\\\b"), std::string("\\\\"),
                              std::string("\\a\0b", 4)}) {
-        EXPECT_EQ(KindOf([&] { HostPathBelow("/r", rest, rest); }), ErrorKind::InvalidName)
-            << rest;
+        EXPECT_EQ(KindOf([&] { HostPathBelow("/r", rest, rest); }), ErrorKind::InvalidName) << rest;
     }
 }
 
@@ -99,7 +99,8 @@ TEST_F(Resolution, UnusualNamesRoundTrip) {
     LinuxFileSystem fs(tree.Options());
     Listing listing = fs.ReadDirectory("c:\\", EntryFilter::Files);
     std::vector<std::string> names;
-    for (const DirEntry& e : listing.entries) names.push_back(e.name);
+    for (const DirEntry& e : listing.entries)
+        names.push_back(e.name);
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = {"back\xEF\x81\x9C"
                                          "slash",
@@ -128,10 +129,8 @@ TEST_F(Resolution, DriveWhoseFolderIsGoneIsNotReady) {
     LinuxFileSystemOptions options = tree.Options();
     options.drives->push_back({'a', DriveKind::Removable, tree.Host("no-disk"), ""});
     LinuxFileSystem fs(options);
-    EXPECT_EQ(KindOf([&] { fs.ReadDirectory("a:\\", EntryFilter::Files); }),
-              ErrorKind::NotReady);
-    EXPECT_EQ(KindOf([&] { fs.DirQuery("a:\\x.txt", QueryAttr::Normal); }),
-              ErrorKind::NotReady);
+    EXPECT_EQ(KindOf([&] { fs.ReadDirectory("a:\\", EntryFilter::Files); }), ErrorKind::NotReady);
+    EXPECT_EQ(KindOf([&] { fs.DirQuery("a:\\x.txt", QueryAttr::Normal); }), ErrorKind::NotReady);
 }
 
 TEST_F(Resolution, BareDesignatorIsTheCurrentDirectory) {

@@ -35,7 +35,8 @@ ErrorKind KindOf(const std::function<void()>& call) {
 
 std::string Pattern(std::size_t size, char seed) {
     std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(seed + i % 61);
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>(seed + i % 61);
     return data;
 }
 
@@ -43,7 +44,8 @@ std::string Pattern(std::size_t size, char seed) {
 // nor removed, a file cannot be removed), where the file system lets us; returns whether it did.
 bool SetImmutable(const std::string& host, bool on) {
     int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     int flags = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (done) {
@@ -82,12 +84,15 @@ protected:
     }
 
     void TearDown() override {
-        for (const std::string& host : immutable) SetImmutable(host, false);
-        for (const std::string& host : mounted) umount2(host.c_str(), MNT_DETACH);
+        for (const std::string& host : immutable)
+            SetImmutable(host, false);
+        for (const std::string& host : mounted)
+            umount2(host.c_str(), MNT_DETACH);
     }
 
     bool MakeImmutable(const std::string& rel) {
-        if (!SetImmutable(tree.Host(rel), true)) return false;
+        if (!SetImmutable(tree.Host(rel), true))
+            return false;
         immutable.push_back(tree.Host(rel));
         return true;
     }
@@ -97,8 +102,7 @@ TEST_F(TwoFileSystems, CopyThatFillsTheDiskLeavesTheOldTargetWhole) {
     const std::string old = Pattern(200 * 1024, 'a');
     tree.Write("e/target.bin", old);
     tree.Write("d/big.bin", Pattern(2 * 1024 * 1024, 'A'));
-    EXPECT_EQ(KindOf([&] { fs->FileCopy("d:\\big.bin", "e:\\TARGET.BIN"); }),
-              ErrorKind::DiskFull);
+    EXPECT_EQ(KindOf([&] { fs->FileCopy("d:\\big.bin", "e:\\TARGET.BIN"); }), ErrorKind::DiskFull);
     EXPECT_EQ(tree.Read("e/target.bin"), old);
     EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"target.bin"});
 }

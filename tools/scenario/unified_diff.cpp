@@ -39,7 +39,14 @@ std::vector<Edit> EditScript(const std::vector<DiffLine>& a, const std::vector<D
 std::string Range(std::size_t start, std::size_t count) {
     // A range of no lines names the line before it, as diff does.
     std::size_t first = count == 0 ? start : start + 1;
-    return std::to_string(first) + (count == 1 ? "" : "," + std::to_string(count));
+    std::string text = std::to_string(first);
+    if (count != 1) {
+        // Appended piece by piece: GCC 12 at -O3 takes `"," + std::to_string(count)` for an
+        // overlapping copy and stops the optimised build.
+        text += ',';
+        text += std::to_string(count);
+    }
+    return text;
 }
 
 } // namespace

@@ -22,8 +22,10 @@ constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::size_t kListingBufferSize = 64 * 1024;
 
 EntryType TypeOfMode(mode_t mode) {
-    if (S_ISREG(mode)) return EntryType::File;
-    if (S_ISDIR(mode)) return EntryType::Directory;
+    if (S_ISREG(mode))
+        return EntryType::File;
+    if (S_ISDIR(mode))
+        return EntryType::Directory;
     return EntryType::Other;
 }
 
@@ -33,27 +35,34 @@ EntryType TypeOfMode(mode_t mode) {
 EntryType TypeOf(int folder, const char* name, unsigned char type, bool& link) {
     if (type == DT_UNKNOWN) {
         struct stat st;
-        if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryType::Other;
-        if (!S_ISLNK(st.st_mode)) return TypeOfMode(st.st_mode);
+        if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryType::Other;
+        if (!S_ISLNK(st.st_mode))
+            return TypeOfMode(st.st_mode);
         type = DT_LNK;
     }
     switch (type) {
-    case DT_REG: return EntryType::File;
-    case DT_DIR: return EntryType::Directory;
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Directory;
     case DT_LNK: {
         link = true;
         struct stat st;
-        if (fstatat(folder, name, &st, 0) != 0) return EntryType::Other;
+        if (fstatat(folder, name, &st, 0) != 0)
+            return EntryType::Other;
         return TypeOfMode(st.st_mode);
     }
-    default: return EntryType::Other;
+    default:
+        return EntryType::Other;
     }
 }
 
 // Whether an entry of kernel type `type` can be left out without a stat: a directory list wants
 // folders only, a file list everything else. Links and unknown types must be looked at.
 bool SkippableUnseen(unsigned char type, EntryFilter filter) {
-    if (type == DT_UNKNOWN || type == DT_LNK) return false;
+    if (type == DT_UNKNOWN || type == DT_LNK)
+        return false;
     return (type == DT_DIR) != (filter == EntryFilter::Folders);
 }
 
@@ -64,10 +73,13 @@ bool StampIsSettled(std::int64_t changeSec, std::int64_t changeNsec, std::int64_
     // time, so two changes within one tick can leave the same change time. A stamp read after
     // that tick has passed is safe: any later change gets a later time. 50 ms covers the
     // coarsest tick. A change time with no nanoseconds comes from a file system that keeps whole
-    // seconds, or two (FAT); there the same holds only once two seconds have passed.
+    // seconds, or two (FAT); there the same holds only once two seconds have passed. A folder's
+    // change time moves with every entry added, removed or renamed; what it cannot show is a
+    // link in it whose target changes from file to folder elsewhere.
     std::int64_t changeNs = changeSec * kNsPerSecond + changeNsec;
     std::int64_t margin = kNsPerSecond / 20;
-    if (changeNsec == 0) margin += 2 * kNsPerSecond;
+    if (changeNsec == 0)
+        margin += 2 * kNsPerSecond;
     return nowNs - changeNs >= margin;
 }
 
@@ -80,32 +92,40 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
     UniqueFd fd(open(r.host.c_str(), kFlags));
     if (!fd && errno == ENOENT) {
         state_->Locate(r);
-        if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such folder");
+        if (!r.exists)
+            throw Error(ErrorKind::NotFound, path, "no such folder");
         fd = UniqueFd(open(r.host.c_str(), kFlags));
     }
-    if (!fd) ThrowSystemError(errno, path, "open");
+    if (!fd)
+        ThrowSystemError(errno, path, "open");
 
     Listing listing;
     listing.path = r.Canonical();
     // getdents64 into a buffer kept from one listing to the next, rather than a DIR stream
     // allocated for each folder.
     std::vector<char>& buffer = state_->listingBuffer;
-    if (buffer.size() < kListingBufferSize) buffer.resize(kListingBufferSize);
+    if (buffer.size() < kListingBufferSize)
+        buffer.resize(kListingBufferSize);
     for (;;) {
         ssize_t n = getdents64(fd.Get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ThrowSystemError(errno, path, "getdents64");
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowSystemError(errno, path, "getdents64");
+        if (n == 0)
+            break;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += e->d_reclen;
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            if (SkippableUnseen(e->d_type, filter)) continue;
+            if (SkippableUnseen(e->d_type, filter))
+                continue;
             bool link = false;
             EntryType type = TypeOf(fd.Get(), name, e->d_type, link);
-            if ((type == EntryType::Directory) != (filter == EntryFilter::Folders)) continue;
+            if ((type == EntryType::Directory) != (filter == EntryFilter::Folders))
+                continue;
 
             DirEntry& entry = listing.entries.emplace_back();
             std::size_t length = std::strlen(name);
@@ -126,9 +146,11 @@ DirStamp LinuxFileSystem::StampOf(const std::string& path) {
     struct stat st;
     try {
         ResolvedPath r = state_->Resolve(path);
-        if (!r.exists) return {};
+        if (!r.exists)
+            return {};
         st = r.st;
-        if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0) return {};
+        if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
+            return {};
     } catch (const Error&) {
         return {};
     }
@@ -137,11 +159,11 @@ DirStamp LinuxFileSystem::StampOf(const std::string& path) {
     DirStamp stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
-    stamp.changeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNsPerSecond +
-                     st.st_ctim.tv_nsec;
-    stamp.settled = StampIsSettled(st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
-                                   static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond +
-                                       now.tv_nsec);
+    stamp.changeNs =
+        static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNsPerSecond + st.st_ctim.tv_nsec;
+    stamp.settled =
+        StampIsSettled(st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
+                       static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec);
     return stamp;
 }
 

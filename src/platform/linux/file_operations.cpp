@@ -18,9 +18,12 @@ namespace {
 // What an existing entry is as the program sees it: a link counts as what it points to.
 EntryType TypeOfEntry(const ResolvedPath& r) {
     struct stat st = r.st;
-    if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0) return EntryType::Other;
-    if (S_ISREG(st.st_mode)) return EntryType::File;
-    if (S_ISDIR(st.st_mode)) return EntryType::Directory;
+    if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
+        return EntryType::Other;
+    if (S_ISREG(st.st_mode))
+        return EntryType::File;
+    if (S_ISDIR(st.st_mode))
+        return EntryType::Directory;
     return EntryType::Other;
 }
 
@@ -28,11 +31,13 @@ EntryType TypeOfEntry(const ResolvedPath& r) {
 
 std::uint64_t LinuxFileSystem::FileLen(const std::string& path) {
     ResolvedPath r = state_->Resolve(path);
-    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such file");
+    if (!r.exists)
+        throw Error(ErrorKind::NotFound, path, "no such file");
     struct stat st = r.st;
     if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
         throw Error(ErrorKind::NotAFile, path, "a link that leads nowhere");
-    if (!S_ISREG(st.st_mode)) throw Error(ErrorKind::NotAFile, path, "not a regular file");
+    if (!S_ISREG(st.st_mode))
+        throw Error(ErrorKind::NotAFile, path, "not a regular file");
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -47,18 +52,22 @@ std::string LinuxFileSystem::DirQuery(const std::string& path, QueryAttr attr) {
             return {};
         throw;
     }
-    if (!r.exists || r.IsRoot()) return {};
+    if (!r.exists || r.IsRoot())
+        return {};
     std::string_view name = r.Name();
     switch (TypeOfEntry(r)) {
     case EntryType::File:
-        if (name.front() == '.') return {}; // hidden
+        if (name.front() == '.')
+            return {}; // hidden
         return WindowsName(name);
     case EntryType::Directory:
         // A folder answers by its name whatever its attributes: renaming an open folder needs
         // the name to cut it off the folder's path.
-        if (attr == QueryAttr::Directory) return WindowsName(name);
+        if (attr == QueryAttr::Directory)
+            return WindowsName(name);
         return {};
-    case EntryType::Other: return {}; // a system file
+    case EntryType::Other:
+        return {}; // a system file
     }
     return {};
 }
@@ -77,29 +86,54 @@ void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
 
 void LinuxFileSystem::Kill(const std::string& path) {
     // The name is taken literally: a "*" in it is a character, never a wildcard. unlink removes
-    // a link itself, never the file it points to.
-    ResolvedPath r = state_->Resolve(path);
-    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such file");
-    if (r.IsRoot() || S_ISDIR(r.st.st_mode)) throw Error(ErrorKind::NotAFile, path, "a folder");
-    if (unlinkat(AT_FDCWD, r.host.c_str(), 0) != 0) ThrowSystemError(errno, path, "unlink");
+    // a link itself, never the file it points to, and refuses a folder (EISDIR). The name is
+    // tried as spelled first, which is what Resolve would find first too, and looked up without
+    // regard to case only when it is missing: a tree of thousands of files is deleted with one
+    // call per file.
+    ResolvedPath r = state_->Parse(path);
+    if (r.IsRoot())
+        throw Error(ErrorKind::NotAFile, path, "a drive's root");
+    if (unlink(r.host.c_str()) == 0)
+        return;
+    if (errno != ENOENT)
+        ThrowSystemError(errno, path, "unlink");
+    state_->Locate(r);
+    if (!r.exists)
+        throw Error(ErrorKind::NotFound, path, "no such file");
+    if (S_ISDIR(r.st.st_mode))
+        throw Error(ErrorKind::NotAFile, path, "a folder");
+    if (unlink(r.host.c_str()) != 0)
+        ThrowSystemError(errno, path, "unlink");
 }
 
 void LinuxFileSystem::MkDir(const std::string& path) {
     ResolvedPath r = state_->Resolve(path);
-    if (r.exists) throw Error(ErrorKind::Exists, path, "exists");
-    if (mkdir(r.host.c_str(), 0777) != 0) ThrowSystemError(errno, path, "mkdir");
+    if (r.exists)
+        throw Error(ErrorKind::Exists, path, "exists");
+    if (mkdir(r.host.c_str(), 0777) != 0)
+        ThrowSystemError(errno, path, "mkdir");
 }
 
 void LinuxFileSystem::RmDir(const std::string& path) {
-    ResolvedPath r = state_->Resolve(path);
-    if (!r.exists) throw Error(ErrorKind::NotFound, path, "no such folder");
-    if (r.IsRoot()) throw Error(ErrorKind::InUse, path, "a drive's root");
-    // A link to a folder is no folder to remove: rmdir refuses it without following it.
-    if (!S_ISDIR(r.st.st_mode)) throw Error(ErrorKind::NotADirectory, path, "not a folder");
-    if (rmdir(r.host.c_str()) != 0) {
-        if (errno == EEXIST) throw Error(ErrorKind::NotEmpty, path, "not empty");
-        ThrowSystemError(errno, path, "rmdir");
+    // As spelled first, as Kill does. rmdir refuses a link to a folder (ENOTDIR) without
+    // following it.
+    ResolvedPath r = state_->Parse(path);
+    if (r.IsRoot())
+        throw Error(ErrorKind::InUse, path, "a drive's root");
+    int err = rmdir(r.host.c_str()) == 0 ? 0 : errno;
+    if (err == ENOENT) {
+        state_->Locate(r);
+        if (!r.exists)
+            throw Error(ErrorKind::NotFound, path, "no such folder");
+        if (!S_ISDIR(r.st.st_mode))
+            throw Error(ErrorKind::NotADirectory, path, "not a folder");
+        err = rmdir(r.host.c_str()) == 0 ? 0 : errno;
     }
+    if (err == 0)
+        return;
+    if (err == EEXIST || err == ENOTEMPTY)
+        throw Error(ErrorKind::NotEmpty, path, "not empty");
+    ThrowSystemError(err, path, "rmdir");
 }
 
 } // namespace tavix

@@ -1,5 +1,6 @@
 #include "platform/linux/folder_names.h"
 
+#include "platform/linux/unique_fd.h"
 #include "platform/text.h"
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <memory>
 
 namespace tavix {
@@ -20,8 +22,10 @@ namespace {
 
 // More folders than any one command fills at a time; each costs one inotify watch.
 constexpr std::size_t kMaxIndexes = 64;
-// A smaller folder is read at every lookup: that costs less than watching it.
+// A smaller folder is read at every lookup, unless it misses again: reading a few names costs
+// less than watching the folder.
 constexpr std::size_t kIndexFrom = 64;
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -46,10 +50,6 @@ bool ChangesAreAllLocal(int fd) {
     default: return false;
     }
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 // FoldCase with the ASCII case, nearly every name of a large folder, done in place.
 std::string Folded(std::string_view name) {
@@ -84,7 +84,7 @@ std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folde
     else if (stat(folder.c_str(), &st) != 0)
         return std::nullopt;
     auto known = byInode_.find({st.st_dev, st.st_ino});
-    if (known == byInode_.end()) return Read(folder, name);
+    if (known == byInode_.end()) return Read(folder, name, st);
     Index& index = byWatch_.at(known->second);
     recent_.splice(recent_.begin(), recent_, index.recent);
     auto spellings = index.names.find(Folded(name));
@@ -92,33 +92,52 @@ std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folde
     return *spellings->second.begin();
 }
 
-std::optional<std::string> FolderNames::Read(const std::string& folder, std::string_view name) {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) return std::nullopt;
+std::optional<std::string> FolderNames::Read(const std::string& folder, std::string_view name,
+                                             const struct stat& seen) {
+    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
+    if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
     const std::string folded = Folded(name);
     Index index;
+    std::optional<std::string> best;
+    std::size_t count = 0;
+    // Reads the whole folder, keeping the names in the index when asked; false when the folder
+    // could not be read to its end (the names read so far still count, as for a scan).
     auto readAll = [&](bool keep) {
-        std::optional<std::string> best;
-        std::size_t count = 0;
-        while (const dirent* e = readdir(dir.get())) {
-            if (IsDotOrDotDot(e->d_name)) continue;
-            ++count;
-            std::string_view entry(e->d_name);
-            std::string entryFolded = Folded(entry);
-            if (entryFolded == folded && (!best || entry < *best)) best = std::string(entry);
-            if (keep) index.names[std::move(entryFolded)].emplace(entry);
+        best.reset();
+        count = 0;
+        for (;;) {
+            ssize_t n = getdents64(fd.Get(), buffer_.data(), buffer_.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const dirent64*>(buffer_.data() + at);
+                at += e->d_reclen;
+                if (IsDotOrDotDot(e->d_name)) continue;
+                ++count;
+                std::string_view entry(e->d_name);
+                std::string entryFolded = Folded(entry);
+                if (entryFolded == folded && (!best || entry < *best)) best = std::string(entry);
+                if (keep) index.names[std::move(entryFolded)].emplace(entry);
+            }
         }
-        return std::pair{best, count};
     };
-    auto [best, count] = readAll(false);
-    if (count < kIndexFrom || inotify_ < 0 || !ChangesAreAllLocal(dirfd(dir.get()))) return best;
+    const bool complete = readAll(false);
+    // A folder that misses twice in a row is being filled (a copy asks for every new name), and
+    // a large one costs a long reading at every miss: both get an index.
+    const std::pair<dev_t, ino_t> key{seen.st_dev, seen.st_ino};
+    const bool again = key == lastRead_;
+    lastRead_ = key;
+    if (!complete || (count < kIndexFrom && !again) || inotify_ < 0 ||
+        !ChangesAreAllLocal(fd.Get()))
+        return best;
 
-    // A large folder gets its index: the watch goes on the very folder that is open, and the
-    // folder is read once more after it is in place, so every change from then on is in that
-    // reading or in an event that follows it, or both.
+    // The watch goes on the very folder that is open, and the folder is read once more after it
+    // is in place, so every change from then on is in that reading or in an event that follows
+    // it, or both. Its identity is the open folder's own, which may not be the one seen before.
     struct stat st;
-    if (fstat(dirfd(dir.get()), &st) != 0) return best;
-    std::string self = "/proc/self/fd/" + std::to_string(dirfd(dir.get()));
+    if (fstat(fd.Get(), &st) != 0) return best;
+    std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     int watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
     if (watch >= 0 && byWatch_.count(watch) != 0) {
         // The folder was indexed under another path, and events for it may still wait in the
@@ -127,8 +146,10 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
         watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
     }
     if (watch < 0) return best;
-    rewinddir(dir.get());
-    best = readAll(true).first;
+    if (lseek(fd.Get(), 0, SEEK_SET) != 0 || !readAll(true)) {
+        inotify_rm_watch(inotify_, watch);
+        return best;
+    }
 
     index.device = st.st_dev;
     index.inode = st.st_ino;
@@ -153,6 +174,10 @@ void FolderNames::CatchUp() {
             if (n < 0 && errno != EAGAIN) DropAll();
             return;
         }
+        // A read that left room for more events emptied the queue: whatever comes after it
+        // happened after this lookup began, as it would after one more read.
+        const bool drained = static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <=
+                             buffer.size();
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -186,6 +211,7 @@ void FolderNames::CatchUp() {
                 }
             }
         }
+        if (drained) return;
     }
 }
 

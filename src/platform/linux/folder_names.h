@@ -8,9 +8,9 @@
 // their names, folded, that inotify keeps in step with every change to the folder, ours and
 // everyone else's. The index answers exactly what a fresh reading would: it is built after its
 // watch is in place, every change after that arrives as an event, and a lost event (an overflow
-// of the queue) or a watch that ends drops the index. Small folders, folders of file systems
-// where inotify cannot see every change (network, FUSE, overlay), and a machine without inotify
-// are simply read at every lookup.
+// of the queue) or a watch that ends drops the index. A small folder is read at every lookup
+// unless it misses twice in a row (it is being filled); folders of file systems where inotify
+// cannot see every change (network, FUSE, overlay), and a machine without inotify, always are.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tavix {
 
@@ -54,13 +56,17 @@ private:
     void CatchUp();
     void Drop(int watch);
     void DropAll();
-    // Reads a folder that has no index, and builds one for it when it is large and watchable.
-    std::optional<std::string> Read(const std::string& folder, std::string_view name);
+    // Reads a folder that has no index, and builds one for it when it is large or missed again,
+    // and watchable. `seen` is the folder's stat as the lookup took it.
+    std::optional<std::string> Read(const std::string& folder, std::string_view name,
+                                    const struct stat& seen);
 
     int inotify_ = -1;
     std::unordered_map<int, Index> byWatch_;
     std::map<std::pair<dev_t, ino_t>, int> byInode_;
     std::list<int> recent_; // watches, the most recently used first
+    std::pair<dev_t, ino_t> lastRead_{}; // the folder read last without an index
+    std::vector<char> buffer_;            // for getdents64, kept from one reading to the next
 };
 
 } // namespace tavix

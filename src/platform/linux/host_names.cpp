@@ -9,7 +9,9 @@ namespace tavix {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 } // namespace
 
@@ -49,9 +51,11 @@ std::string WindowsName(std::string_view hostName) {
 }
 
 char DesignatorLetter(std::string_view path) {
-    if (path.size() < 2 || path[1] != ':') return 0;
+    if (path.size() < 2 || path[1] != ':')
+        return 0;
     unsigned char c = static_cast<unsigned char>(path[0]);
-    if (!std::isalpha(c) || c >= 0x80) return 0;
+    if (!std::isalpha(c) || c >= 0x80)
+        return 0;
     return static_cast<char>(std::tolower(c));
 }
 
@@ -59,23 +63,29 @@ std::string HostPathBelow(std::string_view hostRoot, std::string_view rest,
                           const std::string& windowsPath) {
     std::string host(hostRoot);
     const std::size_t rootLength = host.size();
-    if (rest.size() == 1 && IsSeparator(rest[0])) return host;
+    if (rest.size() == 1 && IsSeparator(rest[0]))
+        return host;
     // Every component is preceded by a separator, the first one by the root's.
     for (std::size_t i = 0; i < rest.size();) {
         ++i;
         std::size_t end = i;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        while (end < rest.size() && !IsSeparator(rest[end]))
+            ++end;
         std::string_view name = rest.substr(i, end - i);
         i = end;
-        if (name.empty()) throw Error(ErrorKind::InvalidName, windowsPath, "empty name");
+        if (name.empty())
+            throw Error(ErrorKind::InvalidName, windowsPath, "empty name");
         if (name.find('\0') != std::string_view::npos)
             throw Error(ErrorKind::InvalidName, windowsPath, "NUL in a name");
-        if (name == ".") continue;
+        if (name == ".")
+            continue;
         if (name == "..") {
-            if (host.size() > rootLength) host.erase(std::max(NameOffset(host) - 1, rootLength));
+            if (host.size() > rootLength)
+                host.erase(std::max(NameOffset(host) - 1, rootLength));
             continue;
         }
-        if (host.back() != '/') host += '/';
+        if (host.back() != '/')
+            host += '/';
         AppendHostName(host, name);
     }
     return host;
@@ -84,7 +94,8 @@ std::string HostPathBelow(std::string_view hostRoot, std::string_view rest,
 std::string WindowsPathOf(char letter, std::string_view hostPath, std::size_t rootLength) {
     std::string out{letter, ':', '\\'};
     std::string_view below = hostPath.substr(rootLength);
-    if (!below.empty() && below.front() == '/') below.remove_prefix(1);
+    if (!below.empty() && below.front() == '/')
+        below.remove_prefix(1);
     out.reserve(3 + below.size());
     for (char c : below) {
         if (c == '/')

@@ -20,7 +20,8 @@ namespace tavix {
 namespace {
 
 std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -28,7 +29,8 @@ std::string WithoutTrailingSlashes(std::string path) {
 // base directory rules ask for the data folder.
 void MakeFolders(const std::string& host) {
     for (std::size_t at = 1; at <= host.size(); ++at) {
-        if (at != host.size() && host[at] != '/') continue;
+        if (at != host.size() && host[at] != '/')
+            continue;
         std::string prefix = host.substr(0, at);
         if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
             ThrowSystemError(errno, prefix, "mkdir");
@@ -37,7 +39,8 @@ void MakeFolders(const std::string& host) {
 
 std::string DataHome() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
     const char* home = std::getenv("HOME");
     std::string base;
     if (home != nullptr && home[0] == '/') {
@@ -68,19 +71,22 @@ LinuxFileSystem::State::State(LinuxFileSystemOptions opts) : options(std::move(o
 
     if (!options.currentDirectory.empty()) {
         currentLetter = DesignatorLetter(options.currentDirectory);
-        if (currentLetter == 0) currentLetter = 'c';
+        if (currentLetter == 0)
+            currentLetter = 'c';
         currentDirectory = options.currentDirectory;
         currentDirectory[0] = currentLetter;
         try {
             ResolvedPath r = Resolve(options.currentDirectory);
-            if (r.exists) currentDirectory = r.Canonical();
+            if (r.exists)
+                currentDirectory = r.Canonical();
         } catch (const Error&) {
             // A start folder that cannot be reached stays as given; the lists report it.
         }
     } else {
         char cwd[PATH_MAX];
         std::optional<std::string> mapped;
-        if (getcwd(cwd, sizeof cwd) != nullptr) mapped = WindowsPath(cwd);
+        if (getcwd(cwd, sizeof cwd) != nullptr)
+            mapped = WindowsPath(cwd);
         currentDirectory = mapped ? *mapped : "c:\\";
         currentLetter = currentDirectory[0];
     }
@@ -93,13 +99,15 @@ void LinuxFileSystem::State::LoadMountTable() {
 }
 
 void LinuxFileSystem::State::FollowMountTable() {
-    if (watch && watch->Changed()) LoadMountTable();
+    if (watch && watch->Changed())
+        LoadMountTable();
 }
 
 const DriveMapping* LinuxFileSystem::State::Drive(char letter) const {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     for (const DriveMapping& d : drives)
-        if (d.letter == letter) return &d;
+        if (d.letter == letter)
+            return &d;
     return nullptr;
 }
 
@@ -111,15 +119,18 @@ std::optional<std::string> LinuxFileSystem::State::WindowsPath(std::string_view 
         bool inside = host == root || (root == "/" && host.front() == '/') ||
                       (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
                        host[root.size()] == '/');
-        if (inside && (best == nullptr || root.size() > best->hostRoot.size())) best = &d;
+        if (inside && (best == nullptr || root.size() > best->hostRoot.size()))
+            best = &d;
     }
-    if (best == nullptr) return std::nullopt;
+    if (best == nullptr)
+        return std::nullopt;
     return WindowsPathOf(best->letter, host, best->hostRoot.size());
 }
 
 std::string LinuxFileSystem::State::CurrentDirectoryOf(char letter) const {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (letter == currentLetter) return currentDirectory;
+    if (letter == currentLetter)
+        return currentDirectory;
     return std::string{letter, ':', '\\'};
 }
 
@@ -133,7 +144,8 @@ std::string LinuxFileSystem::HostPath(const std::string& windowsPath) {
 }
 
 std::optional<std::string> LinuxFileSystem::WindowsPath(const std::string& hostPath) {
-    if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
+    if (hostPath.empty() || hostPath[0] != '/')
+        return std::nullopt;
     state_->FollowMountTable();
     return state_->WindowsPath(hostPath);
 }
@@ -147,22 +159,27 @@ std::vector<DriveInfo> LinuxFileSystem::Drives() {
     return drives;
 }
 
-char LinuxFileSystem::CurrentDrive() { return state_->currentLetter; }
+char LinuxFileSystem::CurrentDrive() {
+    return state_->currentLetter;
+}
 
 std::string LinuxFileSystem::CurrentDirectory(char driveLetter) {
     return state_->CurrentDirectoryOf(driveLetter);
 }
 
 std::string LinuxFileSystem::GetWindowsDirectory() {
-    if (!state_->options.windowsDirectory.empty()) return state_->options.windowsDirectory;
+    if (!state_->options.windowsDirectory.empty())
+        return state_->options.windowsDirectory;
     if (state_->windowsDirectory.empty()) {
         std::string host = DataHome() + "/tavix";
         MakeFolders(host);
         std::optional<std::string> path = WindowsPath(host);
-        if (!path) throw Error(ErrorKind::NotFound, host, "the data folder is on no drive");
+        if (!path)
+            throw Error(ErrorKind::NotFound, host, "the data folder is on no drive");
         // The caller reads the directory through a buffer of 255 characters; a longer path
         // would come back cut off, naming another folder.
-        if (path->size() > 255) throw Error(ErrorKind::InvalidName, *path, "longer than 255");
+        if (path->size() > 255)
+            throw Error(ErrorKind::InvalidName, *path, "longer than 255");
         state_->windowsDirectory = std::move(*path);
     }
     return state_->windowsDirectory;

@@ -18,9 +18,9 @@
 namespace tavix {
 
 struct DriveMapping {
-    char letter = 'c';          // lower case
+    char letter = 'c'; // lower case
     DriveKind kind = DriveKind::Fixed;
-    std::string hostRoot;       // absolute host folder, no "/" at the end except for "/"
+    std::string hostRoot; // absolute host folder, no "/" at the end except for "/"
     std::string label;
 };
 

@@ -26,9 +26,9 @@ struct ResolvedPath {
     std::string host;
     std::size_t rootLength = 0; // host[0, rootLength) is the drive's host root
     bool exists = false;
-    struct stat st {};        // lstat of the entry when it exists
-    std::string spelled;      // the last name as the caller spelled it, when that spelling was
-                              // not on disk and another spelling of it was found
+    struct stat st {};   // lstat of the entry when it exists
+    std::string spelled; // the last name as the caller spelled it, when that spelling was
+                         // not on disk and another spelling of it was found
 
     bool IsRoot() const { return host.size() == rootLength; }
     // The host name of the last component ("" for a root).
@@ -66,10 +66,10 @@ struct LinuxFileSystem::State {
     std::unique_ptr<MountWatch> watch;
     char currentLetter = 'c';
     std::string currentDirectory = "c:\\";
-    std::string windowsDirectory; // the default one, once made
-    std::vector<char> copyBuffer; // kept for the read/write copy, which needs a large buffer
+    std::string windowsDirectory;    // the default one, once made
+    std::vector<char> copyBuffer;    // kept for the read/write copy, which needs a large buffer
     std::vector<char> listingBuffer; // kept for reading folders
-    FolderNames folderNames;      // the case-insensitive lookups of names that are not exact
+    FolderNames folderNames;         // the case-insensitive lookups of names that are not exact
 
 private:
     void LoadMountTable();

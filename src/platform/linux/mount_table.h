@@ -22,7 +22,7 @@ namespace tavix {
 struct MountEntry {
     unsigned major = 0;
     unsigned minor = 0;
-    std::string root;       // the folder of the file system shown there ("/" for all of it)
+    std::string root; // the folder of the file system shown there ("/" for all of it)
     std::string mountPoint;
     std::string fsType;
     std::string source;

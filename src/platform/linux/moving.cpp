@@ -34,7 +34,8 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 // search without case found the origin itself, or the file system ignores case on its own (FAT,
 // a casefolded folder) and found it under the new spelling.
 bool SameEntry(const ResolvedPath& origin, const ResolvedPath& target) {
-    if (target.host == origin.host) return true;
+    if (target.host == origin.host)
+        return true;
     if (!SameInode(origin.st, target.st) || !EqualsNoCase(origin.Name(), target.Name()))
         return false;
     struct stat a, b;
@@ -46,7 +47,8 @@ bool SameEntry(const ResolvedPath& origin, const ResolvedPath& target) {
 void RenameCase(const ResolvedPath& origin, const ResolvedPath& target) {
     const std::string renamed = target.SpelledHost();
     const std::string windows = target.Windows();
-    if (renamed == origin.host) return; // the same spelling: nothing to do
+    if (renamed == origin.host)
+        return; // the same spelling: nothing to do
     const bool folder = S_ISDIR(origin.st.st_mode);
     if (target.host == origin.host) {
         // A file system that tells case apart: the new spelling is a free name.
@@ -104,14 +106,17 @@ void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placemen
         temporary.PlaceAt(target.host);
     if (unlink(origin.host.c_str()) != 0) {
         int err = errno;
-        if (placement == Placement::KeepExisting) unlink(target.host.c_str());
+        if (placement == Placement::KeepExisting)
+            unlink(target.host.c_str());
         ThrowSystemError(err, origin.Windows(), "unlink");
     }
 }
 
 void CheckMovable(const ResolvedPath& origin) {
-    if (!origin.exists) throw Error(ErrorKind::NotFound, origin.Windows(), "no such file");
-    if (origin.IsRoot()) throw Error(ErrorKind::InUse, origin.Windows(), "a drive's root");
+    if (!origin.exists)
+        throw Error(ErrorKind::NotFound, origin.Windows(), "no such file");
+    if (origin.IsRoot())
+        throw Error(ErrorKind::InUse, origin.Windows(), "a drive's root");
 }
 
 } // namespace
@@ -128,8 +133,10 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
         return;
     }
     const bool folder = S_ISDIR(origin.st.st_mode);
-    if (RenameWithoutReplacing(origin.host, target.host, to, folder)) return;
-    if (folder) throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
+    if (RenameWithoutReplacing(origin.host, target.host, to, folder))
+        return;
+    if (folder)
+        throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
     MoveAcross(origin, target, Placement::KeepExisting, state_->copyBuffer);
 }
 
@@ -139,7 +146,8 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     // file beside the target, rename it over the target, then delete the origin.
     ResolvedPath origin = state_->Resolve(from);
     CheckMovable(origin);
-    if (S_ISDIR(origin.st.st_mode)) throw Error(ErrorKind::NotAFile, from, "a folder");
+    if (S_ISDIR(origin.st.st_mode))
+        throw Error(ErrorKind::NotAFile, from, "a folder");
     ResolvedPath target = state_->Resolve(to);
     CheckReplaceable(target);
     if (target.exists && SameEntry(origin, target)) {
@@ -149,11 +157,14 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     if (target.exists && SameInode(origin.st, target.st)) {
         // Two names of one file: a rename would leave both; removing the origin's name leaves
         // the file at the target alone, as asked.
-        if (unlink(origin.host.c_str()) != 0) ThrowSystemError(errno, from, "unlink");
+        if (unlink(origin.host.c_str()) != 0)
+            ThrowSystemError(errno, from, "unlink");
         return;
     }
-    if (std::rename(origin.host.c_str(), target.host.c_str()) == 0) return;
-    if (errno != EXDEV) ThrowSystemError(errno, to, "rename");
+    if (std::rename(origin.host.c_str(), target.host.c_str()) == 0)
+        return;
+    if (errno != EXDEV)
+        ThrowSystemError(errno, to, "rename");
     MoveAcross(origin, target, Placement::Replace, state_->copyBuffer);
 }
 

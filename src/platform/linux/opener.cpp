@@ -31,8 +31,10 @@ constexpr int kNoAssociation = 31;
 // xdg-open exits with 2 when the file is missing; every other failure (no program for the
 // type, the program failed) is a missing association to the caller.
 int ResultOfExit(int status) {
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return kOpened;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return kFileNotFound;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return kOpened;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        return kFileNotFound;
     return kNoAssociation;
 }
 
@@ -44,7 +46,8 @@ int LinuxFileSystem::ShellExecute(const std::string& file, const std::string& di
     std::string hostFile, hostDirectory;
     try {
         ResolvedPath r = state_->Resolve(file);
-        if (!r.exists) return kFileNotFound;
+        if (!r.exists)
+            return kFileNotFound;
         hostFile = std::move(r.host);
     } catch (const Error&) {
         return kFileNotFound;
@@ -52,7 +55,8 @@ int LinuxFileSystem::ShellExecute(const std::string& file, const std::string& di
     try {
         // "c:" is the drive's current directory, "c:\" its root.
         ResolvedPath r = state_->Resolve(directory);
-        if (!r.exists) return kPathNotFound;
+        if (!r.exists)
+            return kPathNotFound;
         hostDirectory = std::move(r.host);
     } catch (const Error&) {
         return kPathNotFound;
@@ -67,7 +71,8 @@ int LinuxFileSystem::ShellExecute(const std::string& file, const std::string& di
     pid_t pid = 0;
     int spawned = posix_spawnp(&pid, opener.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return kNoAssociation; // no opener, or it could not start
+    if (spawned != 0)
+        return kNoAssociation; // no opener, or it could not start
 
     // The opener's exit tells whether it found a program; some desktops' openers only return
     // when that program ends. Wait a bounded time, and leave one still running to a thread that
@@ -76,9 +81,12 @@ int LinuxFileSystem::ShellExecute(const std::string& file, const std::string& di
     for (;;) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return ResultOfExit(status);
-        if (done < 0 && errno != EINTR) return kNoAssociation;
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (done == pid)
+            return ResultOfExit(status);
+        if (done < 0 && errno != EINTR)
+            return kNoAssociation;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::thread([pid] {

@@ -18,12 +18,14 @@
 namespace tavix {
 
 std::string ResolvedPath::Folder() const {
-    if (IsRoot()) return host;
+    if (IsRoot())
+        return host;
     return host.substr(0, std::max(NameOffset(host) - 1, rootLength));
 }
 
 std::string ResolvedPath::SpelledHost() const {
-    if (spelled.empty()) return host;
+    if (spelled.empty())
+        return host;
     return host.substr(0, NameOffset(host)) + spelled;
 }
 
@@ -36,16 +38,19 @@ ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
 ResolvedPath LinuxFileSystem::State::Parse(const std::string& windowsPath) {
     FollowMountTable();
     char letter = DesignatorLetter(windowsPath);
-    if (letter == 0) throw Error(ErrorKind::InvalidName, windowsPath, "no drive designator");
+    if (letter == 0)
+        throw Error(ErrorKind::InvalidName, windowsPath, "no drive designator");
     const DriveMapping* drive = Drive(letter);
-    if (drive == nullptr) throw Error(ErrorKind::NotReady, windowsPath, "no such drive");
+    if (drive == nullptr)
+        throw Error(ErrorKind::NotReady, windowsPath, "no such drive");
 
     std::string_view rest = std::string_view(windowsPath).substr(2);
     std::string combined;
     if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
         // "c:" and "c:name" are relative to the drive's current directory, as on Windows.
         combined = CurrentDirectoryOf(letter);
-        if (!rest.empty()) combined = JoinPath(combined, rest);
+        if (!rest.empty())
+            combined = JoinPath(combined, rest);
         rest = std::string_view(combined).substr(2);
     }
 
@@ -63,8 +68,10 @@ void LinuxFileSystem::State::Locate(ResolvedPath& r) {
         return;
     }
     int err = errno;
-    if (err != ENOENT && err != ENOTDIR) ThrowSystemError(err, r.Windows(), "lstat");
-    if (r.IsRoot()) throw Error(ErrorKind::NotReady, r.Windows(), "the drive's folder is missing");
+    if (err != ENOENT && err != ENOTDIR)
+        ThrowSystemError(err, r.Windows(), "lstat");
+    if (r.IsRoot())
+        throw Error(ErrorKind::NotReady, r.Windows(), "the drive's folder is missing");
 
     // Most misses are a new name in a folder that exists as spelled: then only the last name
     // needs a search.
@@ -77,8 +84,10 @@ void LinuxFileSystem::State::Locate(ResolvedPath& r) {
         return;
     }
     err = errno;
-    if (err == ENOTDIR) throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
-    if (err != ENOENT) ThrowSystemError(err, r.Windows(), "stat");
+    if (err == ENOTDIR)
+        throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
+    if (err != ENOENT)
+        ThrowSystemError(err, r.Windows(), "stat");
     std::string root = r.host.substr(0, r.rootLength);
     if (stat(root.c_str(), &st) != 0)
         throw Error(ErrorKind::NotReady, r.Windows(), "the drive's folder is missing");
@@ -105,17 +114,20 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
         i = end;
 
         const std::size_t folderLength = path.size();
-        if (path.back() != '/') path += '/';
+        if (path.back() != '/')
+            path += '/';
         const std::size_t nameAt = path.size();
         path += name;
         if (lastFolder != nullptr && last) {
             folderStat = lastFolder;
         } else {
-            if (lstat(path.c_str(), &r.st) == 0) continue;
+            if (lstat(path.c_str(), &r.st) == 0)
+                continue;
             int err = errno;
             if (err == ENOTDIR)
                 throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
-            if (err != ENOENT) ThrowSystemError(err, r.Windows(), "lstat");
+            if (err != ENOENT)
+                ThrowSystemError(err, r.Windows(), "lstat");
         }
 
         std::optional<std::string> match =
@@ -123,12 +135,14 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
         if (match) {
             path.replace(nameAt, std::string::npos, *match);
             if (lstat(path.c_str(), &r.st) == 0) {
-                if (last) r.spelled = std::string(name);
+                if (last)
+                    r.spelled = std::string(name);
                 continue;
             }
             path.replace(nameAt, std::string::npos, name); // it went away meanwhile
         }
-        if (!last) throw Error(ErrorKind::NotFound, r.Windows(), "a folder on the way is missing");
+        if (!last)
+            throw Error(ErrorKind::NotFound, r.Windows(), "a folder on the way is missing");
         r.host = std::move(path);
         r.exists = false;
         return;

@@ -37,7 +37,8 @@ public:
 
 private:
     void Reset() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
     }
 

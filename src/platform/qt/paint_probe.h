@@ -1,0 +1,38 @@
+#pragma once
+// What the benchmarks measure of the window (bench/run.sh): with TAVIX_BENCH_PAINT naming a host
+// folder, the program reports on standard error the moment the main window is first painted,
+// then opens that folder in the Source pane as a user would, reports the moment it does so and
+// the moment the folder's file list is first painted, and quits. Each report is one line,
+// "tavix-bench-paint EVENT NANOSECONDS", on the monotonic clock. Without the variable nothing
+// is installed.
+
+#include <QObject>
+
+#include <string>
+
+namespace tavix {
+
+class LinuxFileSystem;
+class Program;
+class QtDialogs;
+
+class PaintProbe : public QObject {
+public:
+    static void InstallFromEnvironment(Program& program, QtDialogs& dialogs, LinuxFileSystem& fs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PaintProbe(Program& program, QtDialogs& dialogs, std::string windowsPath);
+    void OpenFolder();
+
+    enum class Phase { WindowPaint, ListPaint, Done };
+
+    Program& program_;
+    QtDialogs& dialogs_;
+    std::string folder_;
+    Phase phase_ = Phase::WindowPaint;
+};
+
+} // namespace tavix
