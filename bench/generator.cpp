@@ -50,22 +50,26 @@ private:
 void WriteFile(const fs::path& path, std::uint64_t size, std::uint64_t seed) {
     static std::vector<std::uint64_t> buffer(MiB / sizeof(std::uint64_t));
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno));
     Random random(seed);
     std::uint64_t left = size;
     while (left > 0) {
         std::uint64_t chunk = std::min<std::uint64_t>(left, MiB);
         std::size_t words = static_cast<std::size_t>((chunk + 7) / 8);
-        for (std::size_t w = 0; w < words; ++w) buffer[w] = random.Next();
+        for (std::size_t w = 0; w < words; ++w)
+            buffer[w] = random.Next();
         const char* bytes = reinterpret_cast<const char*>(buffer.data());
         std::uint64_t done = 0;
         while (done < chunk) {
             ssize_t n = ::write(fd, bytes + done, static_cast<std::size_t>(chunk - done));
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0) {
                 int err = errno;
                 ::close(fd);
-                throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(err));
+                throw std::runtime_error("cannot write " + path.string() + ": " +
+                                         std::strerror(err));
             }
             done += static_cast<std::uint64_t>(n);
         }
@@ -80,9 +84,9 @@ void WriteFile(const fs::path& path, std::uint64_t size, std::uint64_t seed) {
 // band, so that every order of magnitude is present.
 std::uint64_t MixedSize(double u) {
     struct Band {
-        double upTo;         // quantile where the band ends
-        double fromLog2;     // log2 of the smallest size in the band
-        double toLog2;       // log2 of the largest
+        double upTo;     // quantile where the band ends
+        double fromLog2; // log2 of the smallest size in the band
+        double toLog2;   // log2 of the largest
     };
     constexpr std::array<Band, 4> bands{{
         {0.50, 0, 13},  // 1 B .. 8 KiB
@@ -91,12 +95,14 @@ std::uint64_t MixedSize(double u) {
         {1.00, 19, 22}, // 512 KiB .. 4 MiB
     }};
     constexpr double emptyShare = 0.02;
-    if (u < emptyShare) return 0;
+    if (u < emptyShare)
+        return 0;
     double from = emptyShare;
     for (const Band& band : bands) {
         if (u < band.upTo) {
             double t = (u - from) / (band.upTo - from);
-            return static_cast<std::uint64_t>(std::llround(std::exp2(band.fromLog2 + t * (band.toLog2 - band.fromLog2))));
+            return static_cast<std::uint64_t>(
+                std::llround(std::exp2(band.fromLog2 + t * (band.toLog2 - band.fromLog2))));
         }
         from = band.upTo;
     }
@@ -110,7 +116,8 @@ std::vector<std::uint64_t> MixedSizes(std::size_t count, Random& random) {
     for (std::size_t k = 0; k < count; ++k)
         sizes[k] = MixedSize((static_cast<double>(k) + 0.5) / static_cast<double>(count));
     sizes.back() = 4 * MiB;
-    for (std::size_t k = count - 1; k > 0; --k) std::swap(sizes[k], sizes[random.Below(k + 1)]);
+    for (std::size_t k = count - 1; k > 0; --k)
+        std::swap(sizes[k], sizes[random.Below(k + 1)]);
     return sizes;
 }
 
@@ -152,7 +159,8 @@ void MakeTree(const fs::path& root) {
         if (folders.size() <= static_cast<std::size_t>(kDeepest)) {
             parent = folders.size() - 1;
         } else {
-            do parent = random.Below(folders.size());
+            do
+                parent = random.Below(folders.size());
             while (folders[parent].level >= kDeepest);
         }
         Folder child{folders[parent].path / Numbered("Folder %03zu", folders.size()),
@@ -200,7 +208,8 @@ void Generate(const std::string& rootText) {
     {
         std::ifstream in(stamp);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text == kStampText) return;
+        if (text == kStampText)
+            return;
     }
     fs::create_directories(root);
     fs::remove(stamp);
@@ -218,7 +227,8 @@ void Generate(const std::string& rootText) {
     // The stamp comes last: a set without it is incomplete and is made again.
     std::ofstream out(stamp);
     out << kStampText;
-    if (!out.flush()) throw std::runtime_error("cannot write " + stamp.string());
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + stamp.string());
 }
 
 } // namespace tavix::bench

@@ -41,14 +41,22 @@ int main(int argc, char** argv) {
         for (; i + 1 < args.size(); i += 2) {
             const std::string& flag = args[i];
             const std::string& value = args[i + 1];
-            if (flag == "-c") options.c = value;
-            else if (flag == "-d") options.d = value;
-            else if (suite && flag == "--runs") options.runs = std::atoi(value.c_str());
-            else if (suite && flag == "--cross-note") options.crossNote = value;
-            else if (suite && flag == "--window") options.window = value;
-            else if (suite && flag == "--window-note") options.windowNote = value;
-            else if (suite && flag == "--only") options.only = value;
-            else break;
+            if (flag == "-c")
+                options.c = value;
+            else if (flag == "-d")
+                options.d = value;
+            else if (suite && flag == "--runs")
+                options.runs = std::atoi(value.c_str());
+            else if (suite && flag == "--cross-note")
+                options.crossNote = value;
+            else if (suite && flag == "--window")
+                options.window = value;
+            else if (suite && flag == "--window-note")
+                options.windowNote = value;
+            else if (suite && flag == "--only")
+                options.only = value;
+            else
+                break;
         }
         if (suite) {
             if (i != args.size() || options.c.empty() || options.d.empty() || options.runs < 5) {

@@ -17,9 +17,9 @@ struct Measured {
 
 // Runs argv[0] (searched on PATH) with stdin and stdout on /dev/null. Standard error goes to
 // the file stderrPath when it is given, else it is inherited. `extraEnv` entries ("NAME=value")
-// are added to the environment.
+// are added to the environment. The child starts in `directory` when it is given.
 Measured Spawn(const std::vector<std::string>& argv, const std::string& stderrPath = {},
-               const std::vector<std::string>& extraEnv = {});
+               const std::vector<std::string>& extraEnv = {}, const std::string& directory = {});
 
 // Runs a set-up step and throws std::runtime_error when it fails; never timed.
 void RunChecked(const std::vector<std::string>& argv);

@@ -56,7 +56,8 @@ public:
     std::string WindowsPath(const std::string& host) {
         std::string absolute = std::filesystem::weakly_canonical(host).string();
         std::optional<std::string> path = fs_.WindowsPath(absolute);
-        if (!path) throw std::runtime_error(host + " is on none of the run's drives");
+        if (!path)
+            throw std::runtime_error(host + " is on none of the run's drives");
         return *path;
     }
 
@@ -64,7 +65,8 @@ private:
     static LinuxFileSystemOptions Options(const DriveRoots& roots) {
         LinuxFileSystemOptions options;
         std::vector<DriveMapping> map{{'c', DriveKind::Fixed, Canonical(roots.c), "BENCH-C"}};
-        if (!roots.d.empty()) map.push_back({'d', DriveKind::Fixed, Canonical(roots.d), "BENCH-D"});
+        if (!roots.d.empty())
+            map.push_back({'d', DriveKind::Fixed, Canonical(roots.d), "BENCH-D"});
         options.drives = map;
         // The panes open at the drive's root, which holds only the few data folders: starting
         // up costs what it costs a user, not a listing of the data.
@@ -86,7 +88,8 @@ private:
 };
 
 void Expect(const std::vector<std::string>& args, std::size_t count, const char* usage) {
-    if (args.size() != count) throw std::invalid_argument(std::string("usage: ") + usage);
+    if (args.size() != count)
+        throw std::invalid_argument(std::string("usage: ") + usage);
 }
 
 // The Source pane opens a folder: its file list and selection line follow (the pane's Change).
@@ -99,7 +102,8 @@ void Size(Session& s, const std::vector<std::string>& args) {
     Expect(args, 1, "size DIR");
     Start& start = s.Main();
     double mb = FolderSizeMB(s.Fs(), s.WindowsPath(args[0]), start.Dir3, start.File3);
-    if (mb < 0) throw std::runtime_error("negative size");
+    if (mb < 0)
+        throw std::runtime_error("negative size");
 }
 
 // The folder commands make the target root themselves and hand it to the routine; cp and mv
@@ -137,7 +141,8 @@ void CopyFiles(Session& s, const std::vector<std::string>& args) {
     // destination drive's real figure.
     ShowFreeSpace(start.Destination(), s.Fs());
     const int count = start.File1.ListCount();
-    for (int i = 0; i < count; ++i) start.File1.SetSelected(i, true);
+    for (int i = 0; i < count; ++i)
+        start.File1.SetSelected(i, true);
     ShowClickedSelection(start.Source(), s.Fs());
     start.Command2.UserClick();
 }
@@ -159,11 +164,14 @@ const std::map<std::string, std::pair<Routine, const char*>>& Routines() {
 
 } // namespace
 
-bool IsRoutine(const std::string& name) { return Routines().count(name) != 0; }
+bool IsRoutine(const std::string& name) {
+    return Routines().count(name) != 0;
+}
 
 std::string RoutineUsage() {
     std::string text;
-    for (const auto& [name, entry] : Routines()) text += std::string("  ") + entry.second + "\n";
+    for (const auto& [name, entry] : Routines())
+        text += std::string("  ") + entry.second + "\n";
     return text;
 }
 
@@ -173,8 +181,7 @@ int RunRoutine(const DriveRoots& drives, const std::string& routine,
         Session session(drives);
         Routines().at(routine).first(session, args);
         for (const std::string& message : session.Ui().messages)
-            std::fprintf(stderr, "tavix-bench %s: message: %s\n", routine.c_str(),
-                         message.c_str());
+            std::fprintf(stderr, "tavix-bench %s: message: %s\n", routine.c_str(), message.c_str());
         return session.Ui().messages.empty() ? 0 : 1;
     } catch (const Error& e) {
         std::fprintf(stderr, "tavix-bench %s: %s\n", routine.c_str(),

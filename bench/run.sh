@@ -7,8 +7,11 @@
 # Each run copies it onto a tmpfs made for the run that stands for drive c:, with a second tmpfs
 # as drive d: for the move across file systems, so that both sides work on the same memory-backed
 # files and the disk's noise stays out of the figures. Where mounting is not allowed the data is
-# used where it lies, and the table says so. TAVIX_BENCH_RUNS sets the timed runs of each side
-# (at least 5; 7 by default).
+# used where it lies, and the table says so.
+#
+# TAVIX_BENCH_RUNS sets the timed runs of each side (at least 5; 7 by default),
+# TAVIX_BENCH_ONLY keeps only the works whose name contains it, and TAVIX_BENCH_NO_MOUNT=1 uses
+# the data where it lies even where mounting is allowed.
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -18,6 +21,7 @@ bench="$build/bin/tavix-bench"
 window="$build/bin/tavix"
 data=${TAVIX_BENCH_DATA:-$repo/bench-data}
 runs=${TAVIX_BENCH_RUNS:-7}
+only=${TAVIX_BENCH_ONLY:-}
 folders=(flat tree sub5000 files2000 big)
 
 [ -x "$bench" ] || { echo "bench/run.sh: $bench is not built" >&2; exit 1; }
@@ -27,16 +31,18 @@ echo "Generating the benchmark data in $data (once; later runs reuse it)..." >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavix-bench.XXXXXX")
 mounted=()
+leftovers=()
 cleanup() {
     local m
     for m in "${mounted[@]}"; do umount "$m" 2>/dev/null || true; done
-    rm -rf "$work"
+    rm -rf "$work" "${leftovers[@]}"
 }
 trap cleanup EXIT
 
 mkdir -p "$work/c" "$work/d"
 cross_note=""
-if mount -t tmpfs -o size=8g,mode=0755 tavix-bench-c "$work/c" 2>/dev/null &&
+if [ "${TAVIX_BENCH_NO_MOUNT:-0}" != 1 ] &&
+    mount -t tmpfs -o size=8g,mode=0755 tavix-bench-c "$work/c" 2>/dev/null &&
     mounted+=("$work/c") &&
     mount -t tmpfs -o size=3g,mode=0755 tavix-bench-d "$work/d" 2>/dev/null &&
     mounted+=("$work/d"); then
@@ -51,15 +57,15 @@ else
     mounted=()
     c="$data"
     d="$work/d"
+    leftovers+=("$c/out" "$c/work" "$c/WINDOWS")
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then
         d=$(mktemp -d /dev/shm/tavix-bench-d.XXXXXX)
-        trap 'cleanup; rm -rf "$d"' EXIT
+        leftovers+=("$d")
     fi
-    if [ "$(stat -f -c %i "$c")" = "$(stat -f -c %i "$d")" ] &&
-        [ "$(stat -c %d "$c")" = "$(stat -c %d "$d")" ]; then
-        cross_note="mounting not allowed: c: and d: are on one file system, so this move is a rename"
+    if [ "$(stat -c %d "$c")" = "$(stat -c %d "$d")" ]; then
+        cross_note="mounting not allowed: c: and d: are one file system, so this move is a rename"
     else
-        cross_note="mounting not allowed: moved from $(df --output=fstype "$c" | tail -1) to $(df --output=fstype "$d" | tail -1)"
+        cross_note="mounting not allowed: moved from $(stat -f -c %T "$c") to $(stat -f -c %T "$d")"
     fi
 fi
 
@@ -74,7 +80,8 @@ else
     window_args=(--window "$window")
 fi
 
-suite=("$bench" suite -c "$c" -d "$d" --runs "$runs" --cross-note "$cross_note" "${window_args[@]}")
+suite=("$bench" suite -c "$c" -d "$d" --runs "$runs" --cross-note "$cross_note" --only "$only"
+       "${window_args[@]}")
 results="$build/bench-results.md"
 status=0
 if [ "${window_args[0]}" = "--window" ]; then

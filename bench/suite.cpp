@@ -48,7 +48,8 @@ int CountEntry(const char*, const struct stat* st, int type, FTW*) {
 }
 
 std::optional<TreeSummary> Summarize(const std::string& path) {
-    if (!fs::exists(path)) return std::nullopt;
+    if (!fs::exists(path))
+        return std::nullopt;
     TreeSummary summary;
     g_summary = &summary;
     if (::nftw(path.c_str(), CountEntry, 64, FTW_PHYS) != 0)
@@ -57,7 +58,8 @@ std::optional<TreeSummary> Summarize(const std::string& path) {
 }
 
 std::string Describe(const std::optional<TreeSummary>& s) {
-    if (!s) return "nothing";
+    if (!s)
+        return "nothing";
     return std::to_string(s->files) + " files, " + std::to_string(s->folders) + " folders, " +
            std::to_string(s->bytes) + " bytes";
 }
@@ -66,14 +68,15 @@ using Args = std::vector<std::string>;
 
 struct Work {
     std::string name;
-    Args tavix;     // the routine and its arguments
-    Args coreutils; // the whole command
-    std::function<void()> prepare;
-    // Empty when the run did the work; otherwise what is wrong.
-    std::function<std::string()> check;
-    std::function<void()> cleanUp;
-    std::string target; // the text of the target column
+    Args tavix;          // the routine and its arguments
+    Args coreutils;      // the whole command
+    std::string against; // the coreutils command as the target names it
     double ratioLimit = 0;
+    // Before every run of either side, outside the timed region.
+    std::function<void()> prepare = [] {};
+    // After the warm-up run of each side: empty when the run did the work, else what is wrong.
+    std::function<std::string()> check = [] { return std::string(); };
+    std::function<void()> cleanUp = [] {};
     std::string note;
     int runs = 0;
 };
@@ -101,20 +104,29 @@ std::string Fixed(double value, int decimals) {
     return text.data();
 }
 
-std::string Seconds(double s) { return s < 1 ? Fixed(s * 1000, 1) + " ms" : Fixed(s, 3) + " s"; }
-std::string Megabytes(std::int64_t kib) { return Fixed(static_cast<double>(kib) / 1024, 1) + " MB"; }
+std::string Seconds(double s) {
+    return s < 1 ? Fixed(s * 1000, 1) + " ms" : Fixed(s, 3) + " s";
+}
+std::string Megabytes(std::int64_t kib) {
+    return Fixed(static_cast<double>(kib) / 1024, 1) + " MB";
+}
 
-void Remove(const std::string& path) { RunChecked({"rm", "-rf", "--", path}); }
+void Remove(const std::string& path) {
+    RunChecked({"rm", "-rf", "--", path});
+}
 void Duplicate(const std::string& from, const std::string& to) {
     RunChecked({"cp", "-a", "--", from, to});
 }
-void MakeFolder(const std::string& path) { RunChecked({"mkdir", "-p", "--", path}); }
+void MakeFolder(const std::string& path) {
+    RunChecked({"mkdir", "-p", "--", path});
+}
 
 // The sorted names of a folder's files, as full paths: what `cp DIR/* TARGET/` would be given.
 Args FilesOf(const std::string& dir) {
     Args files;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) files.push_back(entry.path().string());
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -123,7 +135,8 @@ std::function<std::string()> SameTree(const std::string& copy, const std::string
     return [copy, original] {
         auto made = Summarize(copy);
         auto want = Summarize(original);
-        if (made == want) return std::string();
+        if (made == want)
+            return std::string();
         return copy + " holds " + Describe(made) + ", expected " + Describe(want);
     };
 }
@@ -138,14 +151,15 @@ public:
 
     int Run() {
         for (Work& work : Works())
-            if (work.name.find(o_.only) != std::string::npos) Measure(work);
+            if (work.name.find(o_.only) != std::string::npos)
+                Measure(work);
         if (std::string("window").find(o_.only) != std::string::npos) {
             if (!o_.window.empty())
                 MeasureWindow();
             else
-                for (const char* name : {"window: first paint",
-                                         "window: 100,000-file folder painted",
-                                         "window: peak memory"})
+                for (const char* name :
+                     {"window: first paint", "window: 100,000-file folder painted",
+                      "window: peak memory"})
                     rows_.push_back({name, "not measured", "", "", "", "", WindowTarget(name),
                                      o_.windowNote.empty() ? "not measured" : o_.windowNote});
         }
@@ -158,85 +172,85 @@ private:
     std::string D(const std::string& rel) const { return o_.d + "/" + rel; }
 
     std::vector<Work> Works() {
+        const std::string flat = C(kFlatFolder);
         const std::string tree = C(kTreeFolder);
         const std::string sub = C(kSubfoldersFolder);
         std::vector<Work> works;
-        works.push_back({"list + selection line, 100,000 files",
-                         {"list", C(kFlatFolder)},
-                         {"ls", "-l", C(kFlatFolder)},
-                         [] {}, [] { return std::string(); }, [] {},
-                         "ratio at most 1.0 (against `ls -l`)", 1.0, "", o_.runs});
-        works.push_back({"FolderSizeMB, 10,000-file tree",
-                         {"size", tree},
-                         {"du", "-sb", tree},
-                         [] {}, [] { return std::string(); }, [] {},
-                         "ratio at most 1.2 (against `du -sb`)", 1.2, "", o_.runs});
-        {
-            const std::string out = C("out/tree");
-            works.push_back({"CopyTree, 10,000-file tree",
-                             {"copytree", tree, out},
-                             {"cp", "-r", tree, out},
-                             [out] { Remove(out); }, SameTree(out, tree), [out] { Remove(out); },
-                             "ratio at most 1.1 (against `cp -r`)", 1.1, "", o_.runs});
+        auto add = [&](std::string name, Args tavix, Args coreutils, std::string against,
+                       double limit) -> Work& {
+            Work& w = works.emplace_back();
+            w.name = std::move(name);
+            w.tavix = std::move(tavix);
+            w.coreutils = std::move(coreutils);
+            w.against = std::move(against);
+            w.ratioLimit = limit;
+            w.runs = o_.runs;
+            return w;
+        };
+
+        add("list + selection line, 100,000 files", {"list", flat}, {"ls", "-l", flat}, "ls -l",
+            1.0);
+        add("FolderSizeMB, 10,000-file tree", {"size", tree}, {"du", "-sb", tree}, "du -sb", 1.2);
+
+        for (const auto& [name, from, limit] :
+             {std::tuple{"CopyTree, 10,000-file tree", tree, 1.1},
+              std::tuple{"CopyTree, 5,000 subfolders", sub, 1.5}}) {
+            const std::string out = C("out/copy");
+            Work& w = add(name, {"copytree", from, out}, {"cp", "-r", from, out}, "cp -r", limit);
+            w.prepare = [out] { Remove(out); };
+            w.check = SameTree(out, from);
+            w.cleanUp = w.prepare;
         }
-        {
-            const std::string out = C("out/sub5000");
-            works.push_back({"CopyTree, 5,000 subfolders",
-                             {"copytree", sub, out},
-                             {"cp", "-r", sub, out},
-                             [out] { Remove(out); }, SameTree(out, sub), [out] { Remove(out); },
-                             "ratio at most 1.5 (against `cp -r`)", 1.5, "", o_.runs});
-        }
-        {
-            const std::string victim = C("work/delete");
-            works.push_back({"DeleteTree, 10,000-file tree",
-                             {"deletetree", victim},
-                             {"rm", "-rf", victim},
-                             [victim, tree] {
-                                 Remove(victim);
-                                 Duplicate(tree, victim);
-                             },
-                             Gone(victim), [victim] { Remove(victim); },
-                             "ratio at most 1.2 (against `rm -rf`)", 1.2, "", o_.runs});
-        }
-        {
-            const std::string from = C("work/move");
-            const std::string to = D("move");
-            works.push_back({"MoveTree across file systems, 10,000-file tree",
-                             {"movetree", from, to},
-                             {"mv", from, to},
-                             [from, to, tree] {
-                                 Remove(from);
-                                 Remove(to);
-                                 Duplicate(tree, from);
-                             },
-                             [from, to, tree] {
-                                 std::string wrong = Gone(from)();
-                                 return wrong.empty() ? SameTree(to, tree)() : wrong;
-                             },
-                             [from, to] {
-                                 Remove(from);
-                                 Remove(to);
-                             },
-                             "ratio at most 1.2 (against `mv`)", 1.2, o_.crossNote, o_.runs});
-        }
-        for (const auto& [name, folder, runs] :
-             {std::tuple{"copy of 2,000 selected files", kSelectionFolder, o_.runs},
-              std::tuple{"copy of the 1 GiB file", kBigFolder, std::max(5, o_.runs - 2)}}) {
-            const std::string from = C(folder);
-            const std::string out = C(std::string("out/") + folder);
+
+        const std::string victim = C("work/delete");
+        Work& del = add("DeleteTree, 10,000-file tree", {"deletetree", victim},
+                        {"rm", "-rf", victim}, "rm -rf", 1.2);
+        del.prepare = [victim, tree] {
+            Remove(victim);
+            Duplicate(tree, victim);
+        };
+        del.check = Gone(victim);
+        del.cleanUp = [victim] { Remove(victim); };
+
+        const std::string from = C("work/move");
+        const std::string to = D("move");
+        Work& move = add("MoveTree across file systems, 10,000-file tree", {"movetree", from, to},
+                         {"mv", from, to}, "mv", 1.2);
+        move.prepare = [from, to, tree] {
+            Remove(from);
+            Remove(to);
+            Duplicate(tree, from);
+        };
+        move.check = [from, to, tree] {
+            std::string wrong = Gone(from)();
+            return wrong.empty() ? SameTree(to, tree)() : wrong;
+        };
+        move.cleanUp = [from, to] {
+            Remove(from);
+            Remove(to);
+        };
+        move.note = o_.crossNote;
+
+        for (const char* folder : {kSelectionFolder, kBigFolder}) {
+            const std::string source = C(folder);
+            const std::string out = C("out/files");
             Args cp{"cp"};
-            for (const std::string& file : FilesOf(from)) cp.push_back(file);
+            for (const std::string& file : FilesOf(source))
+                cp.push_back(file);
             cp.push_back(out + "/");
-            works.push_back({name,
-                             {"copyfiles", from, out},
-                             cp,
-                             [out] {
-                                 Remove(out);
-                                 MakeFolder(out);
-                             },
-                             SameTree(out, from), [out] { Remove(out); },
-                             "ratio at most 1.1 (against `cp`)", 1.1, "", runs});
+            Work& copy = add(folder == kBigFolder ? "copy of the 1 GiB file"
+                                                  : "copy of 2,000 selected files",
+                             {"copyfiles", source, out}, cp, "cp", 1.1);
+            copy.prepare = [out] {
+                Remove(out);
+                MakeFolder(out);
+            };
+            copy.check = SameTree(out, source);
+            copy.cleanUp = [out] { Remove(out); };
+            // The 1 GiB copy takes longest of all: fewer runs of it keep the suite within
+            // minutes.
+            if (folder == kBigFolder)
+                copy.runs = std::max(5, o_.runs - 2);
         }
         return works;
     }
@@ -286,7 +300,8 @@ private:
             }
         }
         work.cleanUp();
-        std::string target = work.target + (work.note.empty() ? "" : "; " + work.note);
+        std::string target = "ratio at most " + Fixed(work.ratioLimit, 1) + " (against `" +
+                             work.against + "`)" + (work.note.empty() ? "" : "; " + work.note);
         if (!ok) {
             failed_ = true;
             rows_.push_back({work.name, "failed", "", "", "", "", target, "failed"});
@@ -299,8 +314,10 @@ private:
     }
 
     static std::string WindowTarget(const std::string& name) {
-        if (name.find("first") != std::string::npos) return "under 0.3 s";
-        if (name.find("folder") != std::string::npos) return "under 1 s";
+        if (name.find("first") != std::string::npos)
+            return "under 0.3 s";
+        if (name.find("folder") != std::string::npos)
+            return "under 1 s";
         return "under 150 MB";
     }
 
@@ -316,7 +333,9 @@ private:
         std::string failure;
         for (int run = 0; run <= o_.runs && failure.empty(); ++run) {
             // A window that never reports is stopped rather than waited for.
-            Measured m = Spawn({"timeout", "-k", "5", "60", o_.window}, log, {"TAVIX_BENCH_PAINT=" + C(kFlatFolder)});
+            // It starts in the data drive's root, whose few folders the panes show first.
+            Measured m = Spawn({"timeout", "-k", "5", "60", o_.window}, log,
+                               {"TAVIX_BENCH_PAINT=" + C(kFlatFolder)}, o_.c);
             std::ifstream in(log);
             std::string word, event;
             std::int64_t ns = 0;
@@ -324,17 +343,22 @@ private:
             std::string line;
             while (std::getline(in, line)) {
                 std::istringstream fields(line);
-                if (!(fields >> word >> event >> ns) || word != "tavix-bench-paint") continue;
-                if (event == "first") firstNs = ns;
-                if (event == "open") openNs = ns;
-                if (event == "list") listNs = ns;
+                if (!(fields >> word >> event >> ns) || word != "tavix-bench-paint")
+                    continue;
+                if (event == "first")
+                    firstNs = ns;
+                if (event == "open")
+                    openNs = ns;
+                if (event == "list")
+                    listNs = ns;
             }
             if (m.status != 0 || !firstNs || !openNs || !listNs) {
-                failure = "the window reported no paint times (status " +
-                          std::to_string(m.status) + ", see " + log + ")";
+                failure = "the window reported no paint times (status " + std::to_string(m.status) +
+                          ", see " + log + ")";
                 break;
             }
-            if (run == 0) continue; // the warm-up
+            if (run == 0)
+                continue; // the warm-up
             first.push_back(static_cast<double>(*firstNs - m.startNs) / 1e9);
             list.push_back(static_cast<double>(*listNs - *openNs) / 1e9);
             peak = std::max(peak, m.peakKiB);
@@ -351,8 +375,8 @@ private:
         double mb = static_cast<double>(peak) / 1024;
         rows_.push_back({"window: first paint", Seconds(f), "", "", Megabytes(peak), "",
                          "under 0.3 s", f < 0.3 ? "yes" : "no"});
-        rows_.push_back({"window: 100,000-file folder painted", Seconds(l), "", "",
-                         Megabytes(peak), "", "under 1 s", l < 1 ? "yes" : "no"});
+        rows_.push_back({"window: 100,000-file folder painted", Seconds(l), "", "", Megabytes(peak),
+                         "", "under 1 s", l < 1 ? "yes" : "no"});
         rows_.push_back({"window: peak memory", Megabytes(peak), "", "", Megabytes(peak), "",
                          "under 150 MB", mb < 150 ? "yes" : "no"});
     }

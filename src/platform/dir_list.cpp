@@ -53,22 +53,28 @@ std::vector<std::string> DirList::Subdirs(const std::vector<DirEntry>& entries) 
 
 DirList::Cached DirList::Read(const std::string& path, bool useCache) {
     DirStamp stamp = fs_.StampOf(path);
-    if (useCache) {
-        auto it = cache_.find(path);
-        if (it != cache_.end() && it->second.stamp.SameAs(stamp)) return it->second;
+    auto it = cache_.find(path);
+    if (useCache && it != cache_.end() && it->second.listing.stamp.SameAs(stamp)) {
+        // The least recently used folder goes first: a parent that the walker comes back to
+        // at every descent stays, however many subfolders it has.
+        cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
+        return it->second.listing;
     }
     Listing listing = fs_.ReadDirectory(path, EntryFilter::Folders);
     Cached fresh{stamp, std::move(listing.path),
                  std::make_shared<const std::vector<std::string>>(Subdirs(listing.entries))};
     if (stamp.settled) {
-        if (cache_.find(path) == cache_.end()) {
-            cacheOrder_.push_back(path);
-            if (cacheOrder_.size() > kCacheFolders) {
+        if (it == cache_.end()) {
+            if (cacheOrder_.size() == kCacheFolders) {
                 cache_.erase(cacheOrder_.front());
                 cacheOrder_.pop_front();
             }
+            cacheOrder_.push_back(path);
+            cache_.emplace(path, CacheEntry{fresh, std::prev(cacheOrder_.end())});
+        } else {
+            it->second.listing = fresh;
+            cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
         }
-        cache_[path] = fresh;
     }
     return fresh;
 }

@@ -81,8 +81,12 @@ private:
     std::unordered_map<char, std::string> lastOnDrive_;
 
     static constexpr std::size_t kCacheFolders = 256;
-    std::unordered_map<std::string, Cached> cache_;
-    std::list<std::string> cacheOrder_;
+    struct CacheEntry {
+        Cached listing;
+        std::list<std::string>::iterator order;
+    };
+    std::unordered_map<std::string, CacheEntry> cache_;
+    std::list<std::string> cacheOrder_; // the least recently used first
 };
 
 } // namespace tavix

@@ -30,6 +30,11 @@ void MakeFolders(const std::string& host, std::size_t from) {
     }
 }
 
+// Makes the folders that hold the entry at `host`.
+void MakeParentFolders(const std::string& host, std::size_t from) {
+    MakeFolders(host.substr(0, host.rfind('/')), from);
+}
+
 } // namespace
 
 TempTree::TempTree() {
@@ -68,7 +73,7 @@ void TempTree::Make(std::initializer_list<std::string_view> entries) const {
 
 void TempTree::Write(std::string_view rel, std::string_view content) const {
     std::string host = Host(rel);
-    MakeFolders(host.substr(0, host.rfind('/')), root_.size());
+    MakeParentFolders(host, root_.size());
     int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         Fail("open", host);
@@ -79,24 +84,31 @@ void TempTree::Write(std::string_view rel, std::string_view content) const {
         Fail("write", host);
 }
 
+void TempTree::File(std::string_view rel, std::size_t size) const {
+    Write(rel, std::string(size, 'x'));
+}
+
 void TempTree::Folder(std::string_view rel) const {
     MakeFolders(Host(rel), root_.size());
 }
 
 void TempTree::Link(std::string_view rel, const std::string& target) const {
     std::string host = Host(rel);
+    MakeParentFolders(host, root_.size());
     if (symlink(target.c_str(), host.c_str()) != 0)
         Fail("symlink", host);
 }
 
 void TempTree::Fifo(std::string_view rel) const {
     std::string host = Host(rel);
+    MakeParentFolders(host, root_.size());
     if (mkfifo(host.c_str(), 0644) != 0)
         Fail("mkfifo", host);
 }
 
 void TempTree::Socket(std::string_view rel) const {
     std::string host = Host(rel);
+    MakeParentFolders(host, root_.size());
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (host.size() >= sizeof address.sun_path)

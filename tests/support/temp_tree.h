@@ -1,10 +1,12 @@
 #pragma once
 // A fresh temporary host folder for one test, with helpers that make entries from a list and
 // read them back by their host names. Names are byte strings: a "\" or a byte that is not UTF-8
-// is made as it is. Everything is removed when the object goes.
+// is made as it is. Every helper that makes an entry makes the folders on its way. Everything is
+// removed when the object goes.
 
 #include "platform/linux/linux_file_system.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,10 +26,13 @@ public:
     std::string Host(std::string_view rel) const;
 
     // Makes each entry: "dir/" a folder, "name" an empty file, "name=text" a file holding
-    // text. Folders on the way are made.
+    // text.
     void Make(std::initializer_list<std::string_view> entries) const;
     void Write(std::string_view rel, std::string_view content) const;
+    // A file of `size` bytes, for tests that care how much it holds, not what.
+    void File(std::string_view rel, std::size_t size) const;
     void Folder(std::string_view rel) const;
+    // A symbolic link holding `target` as it is: Host(...) for an absolute one.
     void Link(std::string_view rel, const std::string& target) const;
     void Fifo(std::string_view rel) const;
     void Socket(std::string_view rel) const;

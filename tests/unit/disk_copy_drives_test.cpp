@@ -3,7 +3,8 @@
 
 #include "platform/linux/linux_file_system.h"
 #include "program/program.h"
-#include "support/temp_drive.h"
+#include "support/no_message_dialogs.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -64,25 +65,6 @@ private:
     FileSystem& inner_;
 };
 
-class ShowOnly : public Dialogs {
-public:
-    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
-        ADD_FAILURE() << "unexpected message " << prompt;
-        return Answer::Ok;
-    }
-    std::string InputBox(std::string_view prompt, std::string_view, std::string_view) override {
-        ADD_FAILURE() << "unexpected input box " << prompt;
-        return {};
-    }
-    void SetPointer(Pointer) override {}
-    void Show(Form& form) override {
-        if (!form.Loaded())
-            form.RaiseLoad();
-    }
-    void Unload(Form& form) override { form.RaiseUnload(); }
-    [[noreturn]] void End() override { throw ProgramEnded{}; }
-};
-
 DriveInfo Removable(char letter) {
     return {letter, DriveKind::Removable, {}, {}};
 }
@@ -98,11 +80,11 @@ std::vector<std::string> Entries(const ListBox& box) {
 }
 
 TEST(DiskCopyDrivesTest, TheListFollowsTheDrivesAndKeepsTheChosenOne) {
-    test::TempDrive c;
+    test::TempTree c;
     LinuxFileSystem service{c.Options()};
     ChangingDrives fs{service};
     fs.drives = {Removable('a'), Removable('b'), Fixed('c', "SYSTEM")};
-    ShowOnly ui;
+    test::NoMessageDialogs ui;
     Program program{fs, ui};
     Form3& dialog = program.DiskCopy();
     ui.Show(dialog);

@@ -9,6 +9,7 @@
 
 #include "platform/linux/linux_file_system.h"
 #include "program/program.h"
+#include "support/no_message_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +126,8 @@ std::map<std::string, std::string> Contents(const std::string& folder) {
 
 // Answers every message box with OK and every Show and Unload as a window system does, and
 // keeps the prompts, shows and unloads in one log. Before answering, it lets the test act as
-// the user does while the box is shown: swap the disk.
-class UserAtTheDrive : public Dialogs {
+// the user does while the box is shown: swap the disk. An input box is still a failure.
+class UserAtTheDrive : public test::NoMessageDialogs {
 public:
     std::function<void(const std::string& prompt)> whileShown;
     std::vector<std::string> log;
@@ -137,21 +138,14 @@ public:
             whileShown(std::string(prompt));
         return Answer::Ok;
     }
-    std::string InputBox(std::string_view prompt, std::string_view, std::string_view) override {
-        ADD_FAILURE() << "unexpected input box " << prompt;
-        return {};
-    }
-    void SetPointer(Pointer) override {}
     void Show(Form& form) override {
-        if (!form.Loaded())
-            form.RaiseLoad();
+        NoMessageDialogs::Show(form);
         log.push_back("show " + form.Name());
     }
     void Unload(Form& form) override {
         log.push_back("unload " + form.Name());
-        form.RaiseUnload();
+        NoMessageDialogs::Unload(form);
     }
-    [[noreturn]] void End() override { throw ProgramEnded{}; }
 };
 
 const std::string kWarning = "\rWarning! All data on disk will be erased.";

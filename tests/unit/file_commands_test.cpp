@@ -7,7 +7,7 @@
 #include "program/program.h"
 #include "scenario/scripted_dialogs.h"
 #include "scenario/transcript.h"
-#include "support/temp_drive.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +40,12 @@ bool IsLink(const std::string& host) {
 TEST(FileCommands, AnEntryThatIsNoFileIsReportedUnreadAndStaysWhereItIs) {
     struct Entry {
         const char* name;
-        std::function<void(const test::TempDrive&)> make; // replaces c:\src\x behind the lists
+        std::function<void(const test::TempTree&)> make; // replaces c:\src\x behind the lists
         std::function<bool(const std::string&)> stillThere;
     };
     const Entry entries[] = {
-        {"a FIFO", [](const test::TempDrive& d) { d.Fifo("src\\x"); }, IsFifo},
-        {"a link to a device",
-         [](const test::TempDrive& d) {
-             std::filesystem::create_symlink("/dev/zero", d.Host("src\\x"));
-         },
+        {"a FIFO", [](const test::TempTree& d) { d.Fifo("src/x"); }, IsFifo},
+        {"a link to a device", [](const test::TempTree& d) { d.Link("src/x", "/dev/zero"); },
          IsLink},
     };
     struct Command {
@@ -62,9 +59,8 @@ TEST(FileCommands, AnEntryThatIsNoFileIsReportedUnreadAndStaysWhereItIs) {
     for (const Entry& entry : entries) {
         for (const Command& command : commands) {
             SCOPED_TRACE(std::string(command.button) + " on " + entry.name);
-            test::TempDrive drive;
-            drive.File("src\\x", 1);
-            drive.Dirs({"dst"});
+            test::TempTree drive;
+            drive.Make({"src/x=x", "dst/"});
             LinuxFileSystem fs(drive.Options());
             scenario::Transcript transcript;
             scenario::ScriptedDialogs dialogs(transcript);
@@ -75,7 +71,7 @@ TEST(FileCommands, AnEntryThatIsNoFileIsReportedUnreadAndStaysWhereItIs) {
             start.Dir2.SetPath("c:\\dst");
             ASSERT_EQ(start.File1.ListCount(), 1);
 
-            std::filesystem::remove(drive.Host("src\\x"));
+            std::filesystem::remove(drive.Host("src/x"));
             entry.make(drive);
             start.File1.SetSelected(0, true);
             dialogs.Queue({0, false, "OK"});
@@ -91,8 +87,8 @@ TEST(FileCommands, AnEntryThatIsNoFileIsReportedUnreadAndStaysWhereItIs) {
                     "in use.\" \"Error\" OK+Information -> OK",
             };
             EXPECT_EQ(Lines(transcript), expected);
-            EXPECT_TRUE(entry.stillThere(drive.Host("src\\x")));
-            EXPECT_FALSE(drive.Exists("dst\\x"));
+            EXPECT_TRUE(entry.stillThere(drive.Host("src/x")));
+            EXPECT_FALSE(drive.Exists("dst/x"));
             // A system file is not listed with System Files off: the list no longer shows it.
             EXPECT_EQ(start.File1.ListCount(), 0);
         }

@@ -22,7 +22,8 @@ std::string Found(FolderNames& names, const std::string& folder, const char* nam
 // Small folders are read at every lookup; the index, which these tests are about, is kept for
 // large ones only.
 void Fill(const TempTree& tree, const std::string& rel) {
-    for (int i = 0; i < 100; ++i) tree.Write(rel + "/filler" + std::to_string(i), "");
+    for (int i = 0; i < 100; ++i)
+        tree.Write(rel + "/filler" + std::to_string(i), "");
 }
 
 TEST(FolderNames, SeesEveryChangeMadeAfterTheFirstLookup) {

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/linux/directory_stamp.h"
 #include "platform/linux/linux_file_system.h"
+#include "support/error_kind.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -63,12 +64,7 @@ TEST(ReadDirectory, ThrowsForWhatIsNoReadableFolder) {
     tree.Fifo("fifo");
     LinuxFileSystem fs(tree.Options());
     auto kind = [&](const char* path) {
-        try {
-            fs.ReadDirectory(path, EntryFilter::Files);
-        } catch (const Error& error) {
-            return error.Kind();
-        }
-        return ErrorKind::Other;
+        return test::KindOf([&] { fs.ReadDirectory(path, EntryFilter::Files); });
     };
     EXPECT_EQ(kind("c:\\missing"), ErrorKind::NotFound);
     EXPECT_EQ(kind("c:\\missing\\deeper"), ErrorKind::NotFound);

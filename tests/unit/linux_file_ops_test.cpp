@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/linux/linux_file_system.h"
+#include "support/error_kind.h"
 #include "support/temp_tree.h"
 
 #include <fcntl.h>
@@ -12,22 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 
 namespace tavix {
 namespace {
 
+using test::KindOf;
 using test::TempTree;
-
-ErrorKind KindOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.Kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Other;
-}
 
 class FileOps : public testing::Test {
 protected:

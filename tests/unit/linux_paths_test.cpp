@@ -4,6 +4,7 @@
 #include "platform/linux/host_names.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/text.h"
+#include "support/error_kind.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,8 @@
 namespace tavix {
 namespace {
 
+using test::KindOf;
 using test::TempTree;
-
-ErrorKind KindOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.Kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Other;
-}
 
 struct BelowCase {
     const char* name;

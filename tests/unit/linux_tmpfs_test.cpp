@@ -3,6 +3,7 @@
 
 #include "platform/error.h"
 #include "platform/linux/linux_file_system.h"
+#include "support/error_kind.h"
 #include "support/temp_tree.h"
 
 #include <fcntl.h>
@@ -16,22 +17,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 
 namespace tavix {
 namespace {
 
+using test::KindOf;
 using test::TempTree;
-
-ErrorKind KindOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.Kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Other;
-}
 
 std::string Pattern(std::size_t size, char seed) {
     std::string data(size, '\0');

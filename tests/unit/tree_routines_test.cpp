@@ -2,7 +2,8 @@
 
 #include "platform/error.h"
 #include "platform/linux/linux_file_system.h"
-#include "support/temp_drive.h"
+#include "support/no_message_dialogs.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,12 @@
 namespace tavix {
 namespace {
 
-// The routines never talk to the user here: none of these trees is the Windows directory.
-class NoDialogs : public Dialogs {
-public:
-    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
-        ADD_FAILURE() << "unexpected message " << prompt;
-        return Answer::Ok;
-    }
-    std::string InputBox(std::string_view prompt, std::string_view, std::string_view) override {
-        ADD_FAILURE() << "unexpected input box " << prompt;
-        return {};
-    }
-    void SetPointer(Pointer) override {}
-    void Show(Form&) override {}
-    void Unload(Form&) override {}
-    [[noreturn]] void End() override { throw ProgramEnded{}; }
-};
-
 // The routines on real folders: what they leave alone matters as much as what they do.
 class TreeRoutinesTest : public ::testing::Test {
 protected:
-    NoDialogs ui;
-    test::TempDrive drive;
+    // The routines never talk to the user here: none of these trees is the Windows directory.
+    test::NoMessageDialogs ui;
+    test::TempTree drive;
     LinuxFileSystem fs{drive.Options()};
     DirList dirs{"Dir3", fs, ListScope::Tree};
     FileList files{"File3", fs, SelectionMode::Single, ListScope::Tree};
@@ -40,70 +25,70 @@ protected:
 };
 
 TEST_F(TreeRoutinesTest, SizeCountsListedFilesOnTwoLevels) {
-    drive.File("T\\a", 1048576);
-    drive.File("T\\S\\b", 1048576);
-    drive.File("T\\S\\c", 1048576);
-    drive.File("T\\.hidden", 5000);
-    drive.Fifo("T\\S\\pipe"); // a FIFO would block a reader: never opened, never counted
+    drive.File("T/a", 1048576);
+    drive.File("T/S/b", 1048576);
+    drive.File("T/S/c", 1048576);
+    drive.File("T/.hidden", 5000);
+    drive.Fifo("T/S/pipe"); // a FIFO would block a reader: never opened, never counted
     EXPECT_DOUBLE_EQ(FolderSizeMB(fs, "c:\\T", dirs, files), 3.0);
 }
 
 TEST_F(TreeRoutinesTest, CopyLeavesOutFifosAndLinksAndFollowsNone) {
-    drive.File("T\\a.txt", 3);
-    drive.Fifo("T\\pipe");
-    drive.File("Outside\\secret.txt", 7);
-    drive.Link("T\\Sub\\toOutside", "Outside");
-    drive.Link("T\\Sub\\toSecret", "Outside\\secret.txt");
-    drive.Dirs({"Copy"});
+    drive.File("T/a.txt", 3);
+    drive.Fifo("T/pipe");
+    drive.File("Outside/secret.txt", 7);
+    drive.Link("T/Sub/toOutside", drive.Host("Outside"));
+    drive.Link("T/Sub/toSecret", drive.Host("Outside/secret.txt"));
+    drive.Folder("Copy");
     CopyTree(fs, "c:\\T", "c:\\Copy", dirs, files);
-    EXPECT_TRUE(drive.Exists("Copy\\a.txt"));
-    EXPECT_TRUE(drive.Exists("Copy\\Sub"));
-    EXPECT_FALSE(drive.Exists("Copy\\pipe"));
-    EXPECT_FALSE(drive.Exists("Copy\\Sub\\toOutside"));
-    EXPECT_FALSE(drive.Exists("Copy\\Sub\\toSecret"));
+    EXPECT_TRUE(drive.Exists("Copy/a.txt"));
+    EXPECT_TRUE(drive.Exists("Copy/Sub"));
+    EXPECT_FALSE(drive.Exists("Copy/pipe"));
+    EXPECT_FALSE(drive.Exists("Copy/Sub/toOutside"));
+    EXPECT_FALSE(drive.Exists("Copy/Sub/toSecret"));
 }
 
 TEST_F(TreeRoutinesTest, StartFolderMayBeReachedThroughALink) {
-    drive.File("Real\\a.txt", 2);
-    drive.File("Real\\Sub\\b.txt", 3);
-    drive.File("Outside\\c.txt", 4);
-    drive.Link("Real\\Sub\\toOutside", "Outside");
-    drive.Link("ViaLink", "Real");
-    drive.Dirs({"Copy"});
+    drive.File("Real/a.txt", 2);
+    drive.File("Real/Sub/b.txt", 3);
+    drive.File("Outside/c.txt", 4);
+    drive.Link("Real/Sub/toOutside", drive.Host("Outside"));
+    drive.Link("ViaLink", drive.Host("Real"));
+    drive.Folder("Copy");
     EXPECT_DOUBLE_EQ(FolderSizeMB(fs, "c:\\ViaLink", dirs, files), 5.0 / 1024 / 1024);
     CopyTree(fs, "c:\\ViaLink", "c:\\Copy", dirs, files);
-    EXPECT_TRUE(drive.Exists("Copy\\a.txt"));
-    EXPECT_TRUE(drive.Exists("Copy\\Sub\\b.txt"));
-    EXPECT_FALSE(drive.Exists("Copy\\Sub\\toOutside"));
+    EXPECT_TRUE(drive.Exists("Copy/a.txt"));
+    EXPECT_TRUE(drive.Exists("Copy/Sub/b.txt"));
+    EXPECT_FALSE(drive.Exists("Copy/Sub/toOutside"));
 }
 
 TEST_F(TreeRoutinesTest, DeleteAndMoveNeverReachThroughAnInnerLink) {
-    drive.File("Outside\\keep.txt", 4);
-    drive.Dirs({"Outside\\Inner"});
+    drive.File("Outside/keep.txt", 4);
+    drive.Folder("Outside/Inner");
     for (const char* tree : {"Del", "Mov"}) {
-        drive.File(std::string(tree) + "\\Sub\\gone.txt", 1);
-        drive.Link(std::string(tree) + "\\Sub\\toOutside", "Outside");
-        drive.Link(std::string(tree) + "\\toKeep", "Outside\\keep.txt");
+        drive.File(std::string(tree) + "/Sub/gone.txt", 1);
+        drive.Link(std::string(tree) + "/Sub/toOutside", drive.Host("Outside"));
+        drive.Link(std::string(tree) + "/toKeep", drive.Host("Outside/keep.txt"));
     }
     // The links stay in their folders like hidden files, so those folders cannot be removed.
     EXPECT_THROW(DeleteTree(fs, ui, "c:\\Del", dirs, files, scratch), Error);
-    drive.Dirs({"Target"});
+    drive.Folder("Target");
     EXPECT_THROW(MoveTree(fs, "c:\\Mov", "c:\\Target", dirs, files, scratch), Error);
 
-    EXPECT_FALSE(drive.Exists("Del\\Sub\\gone.txt"));
-    EXPECT_TRUE(drive.Exists("Target\\Sub\\gone.txt"));
-    EXPECT_TRUE(drive.Exists("Del\\Sub\\toOutside"));
-    EXPECT_TRUE(drive.Exists("Mov\\toKeep"));
-    EXPECT_TRUE(drive.Exists("Outside\\keep.txt"));
-    EXPECT_TRUE(drive.Exists("Outside\\Inner"));
-    EXPECT_FALSE(drive.Exists("Target\\toKeep"));
-    EXPECT_FALSE(drive.Exists("Target\\Sub\\toOutside\\Inner"));
+    EXPECT_FALSE(drive.Exists("Del/Sub/gone.txt"));
+    EXPECT_TRUE(drive.Exists("Target/Sub/gone.txt"));
+    EXPECT_TRUE(drive.Exists("Del/Sub/toOutside"));
+    EXPECT_TRUE(drive.Exists("Mov/toKeep"));
+    EXPECT_TRUE(drive.Exists("Outside/keep.txt"));
+    EXPECT_TRUE(drive.Exists("Outside/Inner"));
+    EXPECT_FALSE(drive.Exists("Target/toKeep"));
+    EXPECT_FALSE(drive.Exists("Target/Sub/toOutside/Inner"));
 }
 
 TEST_F(TreeRoutinesTest, FifoKeepsItsFolderFromBeingRemoved) {
-    drive.File("T\\Sub\\a", 1);
-    drive.Fifo("T\\Sub\\pipe");
-    drive.Dirs({"T\\Later"});
+    drive.File("T/Sub/a", 1);
+    drive.Fifo("T/Sub/pipe");
+    drive.Folder("T/Later");
     try {
         DeleteTree(fs, ui, "c:\\T", dirs, files, scratch);
         FAIL() << "a folder holding a FIFO was removed";
@@ -111,9 +96,9 @@ TEST_F(TreeRoutinesTest, FifoKeepsItsFolderFromBeingRemoved) {
     }
     // Sub is the last folder of the walk, so it is the first to be removed and fails; Later
     // and T, before it in walk order, stay.
-    EXPECT_FALSE(drive.Exists("T\\Sub\\a"));
-    EXPECT_TRUE(drive.Exists("T\\Sub\\pipe"));
-    EXPECT_TRUE(drive.Exists("T\\Later"));
+    EXPECT_FALSE(drive.Exists("T/Sub/a"));
+    EXPECT_TRUE(drive.Exists("T/Sub/pipe"));
+    EXPECT_TRUE(drive.Exists("T/Later"));
 }
 
 // A service that knows nothing but the Windows directory it is given.

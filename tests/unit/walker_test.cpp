@@ -2,10 +2,11 @@
 
 #include "platform/error.h"
 #include "platform/linux/linux_file_system.h"
-#include "support/temp_drive.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,23 +27,24 @@ protected:
         return seen;
     }
 
-    // A chain of folders "d" below rel, depth levels deep; returns the deepest one's path.
+    // A chain of folders "d" below rel, depth levels deep; returns the deepest one's path on
+    // drive c:.
     std::string Chain(const std::string& rel, int depth) {
         std::string path = rel;
         for (int k = 0; k < depth; ++k)
-            path += "\\d";
-        drive.Dirs({path});
-        return path;
+            path += "/d";
+        drive.Folder(path);
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return "c:\\" + path;
     }
 
-    test::TempDrive drive;
+    test::TempTree drive;
     LinuxFileSystem fs{drive.Options()};
     DirList lister{"Dir3", fs, ListScope::Tree};
 };
 
 TEST_F(WalkerTest, YieldsEveryFolderInPreOrderThenStaysEnded) {
-    drive.Dirs({"R\\A\\A2", "R\\A\\A1", "R\\B"});
-    drive.File("R\\A\\file.txt");
+    drive.Make({"R/A/A2/", "R/A/A1/", "R/B/", "R/A/file.txt"});
     EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A", "c:\\R\\A\\A1",
                                                        "c:\\R\\A\\A2", "c:\\R\\B"}));
     // The walk has ended: again false, and the argument is left as it was.
@@ -54,17 +56,17 @@ TEST_F(WalkerTest, YieldsEveryFolderInPreOrderThenStaysEnded) {
 }
 
 TEST_F(WalkerTest, FolderWithoutSubfoldersIsTheWholeWalk) {
-    drive.Dirs({"Empty"});
+    drive.Folder("Empty");
     EXPECT_EQ(Walk("c:\\Empty"), std::vector<std::string>{"c:\\Empty"});
 }
 
 TEST_F(WalkerTest, StartKeepsTheCallersSpellingTheRestTheListers) {
-    drive.Dirs({"Data\\Sub"});
+    drive.Folder("Data/Sub");
     EXPECT_EQ(Walk("C:\\DATA"), (std::vector<std::string>{"C:\\DATA", "c:\\Data\\Sub"}));
 }
 
 TEST_F(WalkerTest, DriveRootIsWalkedLikeAnyFolder) {
-    drive.Dirs({"A\\A1", "B"});
+    drive.Make({"A/A1/", "B/"});
     EXPECT_EQ(Walk("c:\\"), (std::vector<std::string>{"c:\\", "c:\\A", "c:\\A\\A1", "c:\\B"}));
 }
 
@@ -72,12 +74,12 @@ TEST_F(WalkerTest, ReachesExactlyTwoHundredLevelsBelowTheStart) {
     std::string deepest = Chain("Deep", kWalkDepthLimit);
     std::vector<std::string> seen = Walk("c:\\Deep");
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kWalkDepthLimit + 1));
-    EXPECT_EQ(seen.back(), "c:\\" + deepest);
+    EXPECT_EQ(seen.back(), deepest);
 }
 
 TEST_F(WalkerTest, OneLevelDeeperFailsWithoutWritingOutsideTheStack) {
     Chain("Deep", kWalkDepthLimit + 1);
-    drive.Dirs({"Deep\\later"});
+    drive.Folder("Deep/later");
     std::string dir = "c:\\Deep";
     WalkBegin(dir, lister);
     int yielded = 0;
@@ -96,7 +98,7 @@ TEST_F(WalkerTest, OneLevelDeeperFailsWithoutWritingOutsideTheStack) {
 
 TEST_F(WalkerTest, EachWalkStartsClean) {
     Chain("First", 5);
-    drive.Dirs({"First\\other", "Second\\S1"});
+    drive.Make({"First/other/", "Second/S1/"});
     std::string dir = "c:\\First";
     WalkBegin(dir, lister);
     ASSERT_TRUE(WalkNext(dir));
@@ -113,8 +115,8 @@ TEST_F(WalkerTest, EachWalkStartsClean) {
 }
 
 TEST_F(WalkerTest, LeavesOutLinksToFolders) {
-    drive.Dirs({"R\\A", "Outside\\O1"});
-    drive.Link("R\\toOutside", "Outside");
+    drive.Make({"R/A/", "Outside/O1/"});
+    drive.Link("R/toOutside", drive.Host("Outside"));
     EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A"}));
 }
 

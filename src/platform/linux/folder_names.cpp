@@ -35,7 +35,8 @@ constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_
 // written directly: there a folder is read at every lookup.
 bool ChangesAreAllLocal(int fd) {
     struct statfs fs;
-    if (fstatfs(fd, &fs) != 0) return false;
+    if (fstatfs(fd, &fs) != 0)
+        return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case 0xEF53:     // ext2, ext3, ext4
     case 0x58465342: // XFS
@@ -47,7 +48,8 @@ bool ChangesAreAllLocal(int fd) {
     case 0x2011BAB0: // exFAT
     case 0x7366746E: // NTFS (ntfs3)
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -55,10 +57,12 @@ bool ChangesAreAllLocal(int fd) {
 std::string Folded(std::string_view name) {
     bool ascii = std::all_of(name.begin(), name.end(),
                              [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) return FoldCase(name);
+    if (!ascii)
+        return FoldCase(name);
     std::string out(name);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
     return out;
 }
 
@@ -71,7 +75,8 @@ bool IsDotOrDotDot(const char* name) {
 FolderNames::FolderNames() : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
 FolderNames::~FolderNames() {
-    if (inotify_ >= 0) close(inotify_);
+    if (inotify_ >= 0)
+        close(inotify_);
 }
 
 std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folder,
@@ -84,19 +89,23 @@ std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folde
     else if (stat(folder.c_str(), &st) != 0)
         return std::nullopt;
     auto known = byInode_.find({st.st_dev, st.st_ino});
-    if (known == byInode_.end()) return Read(folder, name, st);
+    if (known == byInode_.end())
+        return Read(folder, name, st);
     Index& index = byWatch_.at(known->second);
     recent_.splice(recent_.begin(), recent_, index.recent);
     auto spellings = index.names.find(Folded(name));
-    if (spellings == index.names.end() || spellings->second.empty()) return std::nullopt;
+    if (spellings == index.names.end() || spellings->second.empty())
+        return std::nullopt;
     return *spellings->second.begin();
 }
 
 std::optional<std::string> FolderNames::Read(const std::string& folder, std::string_view name,
                                              const struct stat& seen) {
     UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return std::nullopt;
-    if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+    if (!fd)
+        return std::nullopt;
+    if (buffer_.size() < kBufferSize)
+        buffer_.resize(kBufferSize);
     const std::string folded = Folded(name);
     Index index;
     std::optional<std::string> best;
@@ -108,17 +117,22 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
         count = 0;
         for (;;) {
             ssize_t n = getdents64(fd.Get(), buffer_.data(), buffer_.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return n == 0;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n == 0;
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const dirent64*>(buffer_.data() + at);
                 at += e->d_reclen;
-                if (IsDotOrDotDot(e->d_name)) continue;
+                if (IsDotOrDotDot(e->d_name))
+                    continue;
                 ++count;
                 std::string_view entry(e->d_name);
                 std::string entryFolded = Folded(entry);
-                if (entryFolded == folded && (!best || entry < *best)) best = std::string(entry);
-                if (keep) index.names[std::move(entryFolded)].emplace(entry);
+                if (entryFolded == folded && (!best || entry < *best))
+                    best = std::string(entry);
+                if (keep)
+                    index.names[std::move(entryFolded)].emplace(entry);
             }
         }
     };
@@ -136,7 +150,8 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
     // is in place, so every change from then on is in that reading or in an event that follows
     // it, or both. Its identity is the open folder's own, which may not be the one seen before.
     struct stat st;
-    if (fstat(fd.Get(), &st) != 0) return best;
+    if (fstat(fd.Get(), &st) != 0)
+        return best;
     std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     int watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
     if (watch >= 0 && byWatch_.count(watch) != 0) {
@@ -145,7 +160,8 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
         Drop(watch);
         watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
     }
-    if (watch < 0) return best;
+    if (watch < 0)
+        return best;
     if (lseek(fd.Get(), 0, SEEK_SET) != 0 || !readAll(true)) {
         inotify_rm_watch(inotify_, watch);
         return best;
@@ -158,26 +174,30 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
     index.recent = recent_.begin();
     byInode_[{st.st_dev, st.st_ino}] = watch;
     byWatch_.emplace(watch, std::move(index));
-    while (recent_.size() > kMaxIndexes) Drop(recent_.back());
+    while (recent_.size() > kMaxIndexes)
+        Drop(recent_.back());
     return best;
 }
 
 void FolderNames::CatchUp() {
-    if (inotify_ < 0 || byWatch_.empty()) return;
+    if (inotify_ < 0 || byWatch_.empty())
+        return;
     alignas(inotify_event) std::array<char, 64 * 1024> buffer;
     for (;;) {
         ssize_t n = read(inotify_, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             // Nothing more queued (EAGAIN). Any other failure leaves events unread that the
             // indexes would miss: they go.
-            if (n < 0 && errno != EAGAIN) DropAll();
+            if (n < 0 && errno != EAGAIN)
+                DropAll();
             return;
         }
         // A read that left room for more events emptied the queue: whatever comes after it
         // happened after this lookup began, as it would after one more read.
-        const bool drained = static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <=
-                             buffer.size();
+        const bool drained =
+            static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= buffer.size();
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -186,7 +206,8 @@ void FolderNames::CatchUp() {
                 continue;
             }
             auto found = byWatch_.find(event->wd);
-            if (found == byWatch_.end()) continue;
+            if (found == byWatch_.end())
+                continue;
             if (event->mask & IN_IGNORED) {
                 // The kernel ended the watch itself (the folder is gone or unmounted).
                 byInode_.erase({found->second.device, found->second.inode});
@@ -198,7 +219,8 @@ void FolderNames::CatchUp() {
                 Drop(event->wd);
                 continue;
             }
-            if (event->len == 0) continue;
+            if (event->len == 0)
+                continue;
             std::string entry(event->name); // NUL-padded by the kernel
             auto& names = found->second.names;
             if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
@@ -207,17 +229,20 @@ void FolderNames::CatchUp() {
                 auto spellings = names.find(Folded(entry));
                 if (spellings != names.end()) {
                     spellings->second.erase(entry);
-                    if (spellings->second.empty()) names.erase(spellings);
+                    if (spellings->second.empty())
+                        names.erase(spellings);
                 }
             }
         }
-        if (drained) return;
+        if (drained)
+            return;
     }
 }
 
 void FolderNames::Drop(int watch) {
     auto found = byWatch_.find(watch);
-    if (found == byWatch_.end()) return;
+    if (found == byWatch_.end())
+        return;
     inotify_rm_watch(inotify_, watch);
     byInode_.erase({found->second.device, found->second.inode});
     recent_.erase(found->second.recent);
@@ -225,7 +250,8 @@ void FolderNames::Drop(int watch) {
 }
 
 void FolderNames::DropAll() {
-    while (!recent_.empty()) Drop(recent_.back());
+    while (!recent_.empty())
+        Drop(recent_.back());
 }
 
 } // namespace tavix

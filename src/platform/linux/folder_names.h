@@ -64,9 +64,9 @@ private:
     int inotify_ = -1;
     std::unordered_map<int, Index> byWatch_;
     std::map<std::pair<dev_t, ino_t>, int> byInode_;
-    std::list<int> recent_; // watches, the most recently used first
+    std::list<int> recent_;              // watches, the most recently used first
     std::pair<dev_t, ino_t> lastRead_{}; // the folder read last without an index
-    std::vector<char> buffer_;            // for getdents64, kept from one reading to the next
+    std::vector<char> buffer_;           // for getdents64, kept from one reading to the next
 };
 
 } // namespace tavix

@@ -26,10 +26,13 @@ void Report(const char* event) {
 }
 
 // Whether a paint event goes to a widget of the main window, or to the Source file list.
-bool InMainWindow(const QWidget& widget) { return widget.window()->objectName() == "Start"; }
+bool InMainWindow(const QWidget& widget) {
+    return widget.window()->objectName() == "Start";
+}
 bool InSourceFiles(const QWidget& widget) {
     for (const QObject* o = &widget; o != nullptr; o = o->parent())
-        if (o->objectName() == "File1") return true;
+        if (o->objectName() == "File1")
+            return true;
     return false;
 }
 
@@ -37,7 +40,8 @@ bool InSourceFiles(const QWidget& widget) {
 
 void PaintProbe::InstallFromEnvironment(Program& program, QtDialogs& dialogs, LinuxFileSystem& fs) {
     const char* host = std::getenv("TAVIX_BENCH_PAINT");
-    if (host == nullptr || host[0] == '\0') return;
+    if (host == nullptr || host[0] == '\0')
+        return;
     std::optional<std::string> folder = fs.WindowsPath(host);
     if (!folder) {
         std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", host);

@@ -1,0 +1,35 @@
+#pragma once
+// Dialogs for tests in which the program must not ask the user anything: any message box or
+// input box fails the test. Forms are shown and unloaded as a window system does it, so a
+// dialog under test can be opened and closed.
+
+#include "platform/dialogs.h"
+#include "platform/form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace tavix::test {
+
+class NoMessageDialogs : public Dialogs {
+public:
+    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
+        ADD_FAILURE() << "unexpected message " << prompt;
+        return Answer::Ok;
+    }
+    std::string InputBox(std::string_view prompt, std::string_view, std::string_view) override {
+        ADD_FAILURE() << "unexpected input box " << prompt;
+        return {};
+    }
+    void SetPointer(Pointer) override {}
+    void Show(Form& form) override {
+        if (!form.Loaded())
+            form.RaiseLoad();
+    }
+    void Unload(Form& form) override { form.RaiseUnload(); }
+    [[noreturn]] void End() override { throw ProgramEnded{}; }
+};
+
+} // namespace tavix::test
