@@ -76,6 +76,8 @@ elif ! grep -q TAVIX_BENCH_PAINT "$window"; then
     window_args=(--window-note "not measured: the window has no paint hook")
 elif ! command -v xvfb-run >/dev/null; then
     window_args=(--window-note "not measured: xvfb-run is missing")
+elif ! xvfb-run -a -s "-screen 0 1280x800x24" true >/dev/null 2>&1; then
+    window_args=(--window-note "not measured: the virtual X server does not start")
 else
     window_args=(--window "$window")
 fi
@@ -89,8 +91,12 @@ if [ "${window_args[0]}" = "--window" ]; then
 else
     "${suite[@]}" >"$results" || status=$?
 fi
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
+where="both drives on tmpfs"
+[ ${#mounted[@]} -eq 2 ] || where="the data where it lies ($(stat -f -c %T "$c")), d: on $(stat -f -c %T "$d")"
 echo
-echo "Tavix against coreutils, medians of $runs runs each (kept in $results):"
+echo "Tavix against coreutils, medians of $runs runs each (kept in $results)."
+echo "Linux $(uname -r), ${cpu:-unknown CPU} ($(nproc) cores), $(cp --version | head -1), $where."
 echo
 cat "$results"
 exit "$status"

@@ -10,15 +10,19 @@ namespace tavix {
 
 namespace {
 
-bool IsBareDesignator(std::string_view path) { return path.size() == 2 && path[1] == ':'; }
+bool IsBareDesignator(std::string_view path) {
+    return path.size() == 2 && path[1] == ':';
+}
 
 // The path of the folder `levels` above `path`, "" beyond the root.
 std::string Ancestor(const std::string& path, int levels) {
     std::string p = path;
     for (int k = 0; k < levels; ++k) {
-        if (p.size() <= 3) return {}; // "c:\" has no parent
+        if (p.size() <= 3)
+            return {}; // "c:\" has no parent
         std::size_t cut = p.rfind('\\');
-        if (cut == std::string::npos) return {};
+        if (cut == std::string::npos)
+            return {};
         p.erase(cut == 2 ? 3 : cut); // keep the root's own "\"
     }
     return p;
@@ -43,8 +47,10 @@ DirList::DirList(std::string name, FileSystem& fs, ListScope scope)
 std::vector<std::string> DirList::Subdirs(const std::vector<DirEntry>& entries) const {
     std::vector<std::string> names;
     for (const auto& e : entries) {
-        if (e.type != EntryType::Directory || e.hidden || e.system) continue;
-        if (scope_ == ListScope::Tree && e.link) continue;
+        if (e.type != EntryType::Directory || e.hidden || e.system)
+            continue;
+        if (scope_ == ListScope::Tree && e.link)
+            continue;
         names.push_back(e.name);
     }
     SortForListing(names);
@@ -52,18 +58,18 @@ std::vector<std::string> DirList::Subdirs(const std::vector<DirEntry>& entries) 
 }
 
 DirList::Cached DirList::Read(const std::string& path, bool useCache) {
-    DirStamp stamp = fs_.StampOf(path);
+    // Only a folder read before needs its stamp asked for; a reading brings its own.
     auto it = cache_.find(path);
-    if (useCache && it != cache_.end() && it->second.listing.stamp.SameAs(stamp)) {
+    if (useCache && it != cache_.end() && it->second.listing.stamp.SameAs(fs_.StampOf(path))) {
         // The least recently used folder goes first: a parent that the walker comes back to
         // at every descent stays, however many subfolders it has.
         cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
         return it->second.listing;
     }
     Listing listing = fs_.ReadDirectory(path, EntryFilter::Folders);
-    Cached fresh{stamp, std::move(listing.path),
+    Cached fresh{listing.stamp, std::move(listing.path),
                  std::make_shared<const std::vector<std::string>>(Subdirs(listing.entries))};
-    if (stamp.settled) {
+    if (fresh.stamp.settled) {
         if (it == cache_.end()) {
             if (cacheOrder_.size() == kCacheFolders) {
                 cache_.erase(cacheOrder_.front());
@@ -88,26 +94,33 @@ void DirList::SetPath(std::string_view path) {
             c = Read(last != lastOnDrive_.end() ? last->second : fs_.CurrentDirectory(letter),
                      true);
         } catch (const Error&) {
-            if (last == lastOnDrive_.end()) throw;
+            if (last == lastOnDrive_.end())
+                throw;
             // The folder we were in is gone: the drive's current directory is the way back.
             c = Read(fs_.CurrentDirectory(letter), true);
         }
     } else {
         c = Read(std::string(path), true);
     }
-    if (!c.path.empty()) lastOnDrive_[static_cast<char>(std::tolower(c.path[0]))] = c.path;
+    if (!c.path.empty())
+        lastOnDrive_[static_cast<char>(std::tolower(c.path[0]))] = c.path;
     bool moved = c.path != path_;
     bool changed = moved || !SameNames(c.subdirs, subdirs_);
     path_ = std::move(c.path);
     subdirs_ = std::move(c.subdirs);
-    if (moved) listIndex_ = -1;
-    if (changed) Notify(ModelChange::Content);
-    if (moved) Raise(Change);
+    if (moved)
+        listIndex_ = -1;
+    if (changed)
+        Notify(ModelChange::Content);
+    if (moved)
+        Raise(Change);
 }
 
 std::string DirList::List(int i) const {
-    if (i >= ListCount()) throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
-    if (i >= 0) return JoinPath(path_, Shown()[static_cast<std::size_t>(i)]);
+    if (i >= ListCount())
+        throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
+    if (i >= 0)
+        return JoinPath(path_, Shown()[static_cast<std::size_t>(i)]);
     return Ancestor(path_, -i - 1);
 }
 
@@ -118,37 +131,44 @@ const std::string& DirList::SubdirName(int i) const {
 }
 
 int DirList::AncestorCount() const {
-    if (path_.size() <= 3) return 1;
+    if (path_.size() <= 3)
+        return 1;
     return 1 + static_cast<int>(std::count(path_.begin() + 3, path_.end(), '\\')) + 1;
 }
 
 std::string DirList::AncestorName(int k) const {
     std::string p = Ancestor(path_, k - 1);
-    if (p.size() <= 3) return p;
+    if (p.size() <= 3)
+        return p;
     return p.substr(p.rfind('\\') + 1);
 }
 
 void DirList::SetListIndex(int i) {
     if (i >= ListCount() || i < -AncestorCount())
         throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
-    if (i == listIndex_) return;
+    if (i == listIndex_)
+        return;
     listIndex_ = i;
     Notify(ModelChange::Selection);
 }
 
 void DirList::Refresh() {
     Cached c = Read(path_, false);
-    if (SameNames(c.subdirs, subdirs_) && c.path == path_) return;
+    if (SameNames(c.subdirs, subdirs_) && c.path == path_)
+        return;
     path_ = std::move(c.path);
     subdirs_ = std::move(c.subdirs);
     listIndex_ = std::min(listIndex_, ListCount() - 1);
     Notify(ModelChange::Content);
 }
 
-void DirList::UserOpen(int i) { SetPath(List(i)); }
+void DirList::UserOpen(int i) {
+    SetPath(List(i));
+}
 
 void DirList::UserKeyPress(int charCode) {
-    if (KeyPress) KeyPress(charCode);
+    if (KeyPress)
+        KeyPress(charCode);
 }
 
 } // namespace tavix

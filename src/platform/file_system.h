@@ -34,11 +34,6 @@ struct DirEntry {
     bool system = false;
 };
 
-struct Listing {
-    std::string path;
-    std::vector<DirEntry> entries;
-};
-
 // Identifies the state of a folder's list of entries. Two equal stamps with `settled` true mean
 // the folder's entries have not changed in between; an unsettled stamp (the folder changed too
 // recently for the clock to tell two changes apart) never matches.
@@ -52,6 +47,15 @@ struct DirStamp {
         return settled && other.settled && device == other.device && inode == other.inode &&
                changeNs == other.changeNs;
     }
+};
+
+struct Listing {
+    std::string path;
+    std::vector<DirEntry> entries;
+    // The folder's stamp as it was before its entries were read, so that a reader can keep the
+    // listing and know it again without asking for the stamp first; unsettled when the service
+    // cannot tell.
+    DirStamp stamp;
 };
 
 // The four counts of GetDiskFreeSpaceA, wide enough for any disk.

@@ -66,6 +66,55 @@ bool SkippableUnseen(unsigned char type, EntryFilter filter) {
     return (type == DT_DIR) != (filter == EntryFilter::Folders);
 }
 
+// The stamp of a folder from its stat, taken now.
+DirStamp StampFrom(const struct stat& st) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    DirStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.changeNs =
+        static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNsPerSecond + st.st_ctim.tv_nsec;
+    stamp.settled =
+        StampIsSettled(st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
+                       static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec);
+    return stamp;
+}
+
+// Whether the remembered folder is still there under its path with the same change time.
+bool Unchanged(const ListingMemo& memo) {
+    struct stat st;
+    return stat(memo.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == memo.device &&
+           st.st_ino == memo.inode && st.st_ctim.tv_sec == memo.change.tv_sec &&
+           st.st_ctim.tv_nsec == memo.change.tv_nsec;
+}
+
+// The remembered entries a reader wants; a link is shown as what it points to now.
+Listing Recall(const ListingMemo& memo, EntryFilter filter) {
+    Listing listing;
+    listing.path = memo.canonical;
+    // Unchanged since a settled reading: settled still.
+    listing.stamp.device = memo.device;
+    listing.stamp.inode = memo.inode;
+    listing.stamp.changeNs =
+        static_cast<std::int64_t>(memo.change.tv_sec) * kNsPerSecond + memo.change.tv_nsec;
+    listing.stamp.settled = true;
+    for (const ListingMemo::Entry& e : memo.entries) {
+        EntryType type = e.entry.type;
+        if (e.entry.link) {
+            struct stat st;
+            std::string target = memo.host + (memo.host.back() == '/' ? "" : "/") + e.hostName;
+            type = stat(target.c_str(), &st) == 0 ? TypeOfMode(st.st_mode) : EntryType::Other;
+        }
+        if ((type == EntryType::Directory) != (filter == EntryFilter::Folders))
+            continue;
+        DirEntry& entry = listing.entries.emplace_back(e.entry);
+        entry.type = type;
+        entry.system = type == EntryType::Other;
+    }
+    return listing;
+}
+
 } // namespace
 
 bool StampIsSettled(std::int64_t changeSec, std::int64_t changeNsec, std::int64_t nowNs) {
@@ -88,6 +137,9 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
     // without regard to case. The open needs no stat before it, which a large tree of small
     // folders would feel.
     ResolvedPath r = state_->Parse(path);
+    ListingMemo& memo = state_->lastListing;
+    if (memo.valid && memo.host == r.host && Unchanged(memo))
+        return Recall(memo, filter);
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
     UniqueFd fd(open(r.host.c_str(), kFlags));
     if (!fd && errno == ENOENT) {
@@ -101,6 +153,17 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
 
     Listing listing;
     listing.path = r.Canonical();
+    // A folder whose change time has settled is remembered whole, for the other reader of the
+    // same folder; its change time is taken before its entries are read, so that a change while
+    // they are read shows as a new one.
+    struct stat st;
+    if (fstat(fd.Get(), &st) == 0)
+        listing.stamp = StampFrom(st);
+    const bool remember = listing.stamp.settled;
+    if (remember) {
+        memo.valid = false;
+        memo.entries.clear();
+    }
     // getdents64 into a buffer kept from one listing to the next, rather than a DIR stream
     // allocated for each folder.
     std::vector<char>& buffer = state_->listingBuffer;
@@ -120,14 +183,15 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            if (SkippableUnseen(e->d_type, filter))
+            if (!remember && SkippableUnseen(e->d_type, filter))
                 continue;
             bool link = false;
             EntryType type = TypeOf(fd.Get(), name, e->d_type, link);
-            if ((type == EntryType::Directory) != (filter == EntryFilter::Folders))
+            const bool wanted = (type == EntryType::Directory) == (filter == EntryFilter::Folders);
+            if (!wanted && !remember)
                 continue;
 
-            DirEntry& entry = listing.entries.emplace_back();
+            DirEntry entry;
             std::size_t length = std::strlen(name);
             if (std::memchr(name, '\\', length) != nullptr)
                 entry.name = WindowsName(std::string_view(name, length));
@@ -137,7 +201,19 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
             entry.link = link;
             entry.hidden = name[0] == '.';
             entry.system = type == EntryType::Other;
+            if (remember)
+                memo.entries.push_back({entry, link ? std::string(name, length) : std::string()});
+            if (wanted)
+                listing.entries.push_back(std::move(entry));
         }
+    }
+    if (remember) {
+        memo.valid = true;
+        memo.host = r.host;
+        memo.device = st.st_dev;
+        memo.inode = st.st_ino;
+        memo.change = st.st_ctim;
+        memo.canonical = listing.path;
     }
     return listing;
 }
@@ -154,17 +230,7 @@ DirStamp LinuxFileSystem::StampOf(const std::string& path) {
     } catch (const Error&) {
         return {};
     }
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    DirStamp stamp;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.changeNs =
-        static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNsPerSecond + st.st_ctim.tv_nsec;
-    stamp.settled =
-        StampIsSettled(st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
-                       static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec);
-    return stamp;
+    return StampFrom(st);
 }
 
 } // namespace tavix

@@ -44,6 +44,25 @@ struct ResolvedPath {
     std::string Windows() const { return std::string(windows); }
 };
 
+// The last folder read whose change time had settled, with every entry: the tree routines list
+// each folder twice in a row (its subfolders, then its files), and the second reading of an
+// unchanged folder can answer from the first. A change of the folder's entries changes its
+// change time, and a settled one cannot come back (directory_stamp.h), so an equal change time
+// means equal entries; only a link's type can change without it, and is looked at again.
+struct ListingMemo {
+    struct Entry {
+        DirEntry entry;
+        std::string hostName; // for a link, to look at what it points to now
+    };
+    bool valid = false;
+    std::string host;
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec change {};
+    std::string canonical;
+    std::vector<Entry> entries;
+};
+
 struct LinuxFileSystem::State {
     explicit State(LinuxFileSystemOptions opts);
 
@@ -69,7 +88,8 @@ struct LinuxFileSystem::State {
     std::string windowsDirectory;    // the default one, once made
     std::vector<char> copyBuffer;    // kept for the read/write copy, which needs a large buffer
     std::vector<char> listingBuffer; // kept for reading folders
-    FolderNames folderNames;         // the case-insensitive lookups of names that are not exact
+    ListingMemo lastListing;
+    FolderNames folderNames; // the case-insensitive lookups of names that are not exact
 
 private:
     void LoadMountTable();
