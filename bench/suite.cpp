@@ -6,6 +6,8 @@
 #include <ftw.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,9 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 // The suite runs in three phases for every work:
@@ -27,6 +32,9 @@ namespace tavix::bench {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Longer than the program takes to trust a folder's change time (directory_stamp.h).
+constexpr std::chrono::milliseconds kSettle{100};
 
 struct TreeSummary {
     std::uint64_t files = 0;
@@ -264,6 +272,9 @@ private:
     // One run of one side: prepared, timed, and checked when asked.
     std::optional<Measured> RunOnce(const Work& work, const Args& argv, bool check) {
         work.prepare();
+        // A tree written a moment ago is still changing as far as the program's folder stamps
+        // can tell, and is read afresh at every turn; the trees a user works on mostly are not.
+        std::this_thread::sleep_for(kSettle);
         Measured m = Spawn(argv);
         if (m.status != 0) {
             std::fprintf(stderr, "  %s failed with status %d\n", argv[0].c_str(), m.status);

@@ -14,7 +14,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <memory>
 
 namespace tavix {
 
@@ -72,7 +71,7 @@ bool IsDotOrDotDot(const char* name) {
 
 } // namespace
 
-FolderNames::FolderNames() : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+FolderNames::FolderNames() = default;
 
 FolderNames::~FolderNames() {
     if (inotify_ >= 0)
@@ -82,13 +81,17 @@ FolderNames::~FolderNames() {
 std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folder,
                                                         std::string_view name,
                                                         const struct stat* folderStat) {
-    CatchUp();
     struct stat st;
     if (folderStat != nullptr)
         st = *folderStat;
     else if (stat(folder.c_str(), &st) != 0)
         return std::nullopt;
-    auto known = byInode_.find({st.st_dev, st.st_ino});
+    // The queued events matter only to an index that is about to answer; they may also end it
+    // (its folder is gone, and the inode number taken by another).
+    const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+    if (byInode_.count(key) != 0)
+        CatchUp();
+    auto known = byInode_.find(key);
     if (known == byInode_.end())
         return Read(folder, name, st);
     Index& index = byWatch_.at(known->second);
@@ -142,8 +145,13 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
     const std::pair<dev_t, ino_t> key{seen.st_dev, seen.st_ino};
     const bool again = key == lastRead_;
     lastRead_ = key;
-    if (!complete || (count < kIndexFrom && !again) || inotify_ < 0 ||
-        !ChangesAreAllLocal(fd.Get()))
+    if (!complete || (count < kIndexFrom && !again) || !ChangesAreAllLocal(fd.Get()))
+        return best;
+    // The inotify instance is made when the first folder needs it: the number of them a user
+    // may have is small, and most programs that use the service never fill a large folder.
+    if (inotify_ == kNotYet)
+        inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ < 0)
         return best;
 
     // The watch goes on the very folder that is open, and the folder is read once more after it

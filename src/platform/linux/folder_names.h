@@ -4,9 +4,9 @@
 //
 // A lookup that misses its exact name must know whether another spelling of it is there, and
 // Linux has no call that answers that: the folder must be read. Reading a large folder at every
-// new name makes filling it quadratic, so large folders of local file systems keep an index of
-// their names, folded, that inotify keeps in step with every change to the folder, ours and
-// everyone else's. The index answers exactly what a fresh reading would: it is built after its
+// new name makes filling it quadratic, so large folders, and folders being filled, of local
+// file systems keep an index of their names, folded, that inotify keeps in step with every
+// change to the folder, ours and everyone else's. The index answers exactly what a fresh reading would: it is built after its
 // watch is in place, every change after that arrives as an event, and a lost event (an overflow
 // of the queue) or a watch that ends drops the index. A small folder is read at every lookup
 // unless it misses twice in a row (it is being filled); folders of file systems where inotify
@@ -61,7 +61,8 @@ private:
     std::optional<std::string> Read(const std::string& folder, std::string_view name,
                                     const struct stat& seen);
 
-    int inotify_ = -1;
+    static constexpr int kNotYet = -2;
+    int inotify_ = kNotYet; // -1 when the machine has none to give
     std::unordered_map<int, Index> byWatch_;
     std::map<std::pair<dev_t, ino_t>, int> byInode_;
     std::list<int> recent_;              // watches, the most recently used first
