@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -32,9 +30,6 @@ namespace tavix::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Longer than the program takes to trust a folder's change time (directory_stamp.h).
-constexpr std::chrono::milliseconds kSettle{100};
 
 struct TreeSummary {
     std::uint64_t files = 0;
@@ -272,9 +267,6 @@ private:
     // One run of one side: prepared, timed, and checked when asked.
     std::optional<Measured> RunOnce(const Work& work, const Args& argv, bool check) {
         work.prepare();
-        // A tree written a moment ago is still changing as far as the program's folder stamps
-        // can tell, and is read afresh at every turn; the trees a user works on mostly are not.
-        std::this_thread::sleep_for(kSettle);
         Measured m = Spawn(argv);
         if (m.status != 0) {
             std::fprintf(stderr, "  %s failed with status %d\n", argv[0].c_str(), m.status);
