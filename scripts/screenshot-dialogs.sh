@@ -18,11 +18,7 @@ for tool in Xvfb xdotool xwininfo import; do
 done
 mkdir -p "$folder"
 
-# The first display number that no X server holds.
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
+source "$(dirname "$0")/virtual-display.sh"
 
 xvfb_pid=""
 program_pid=""
@@ -33,14 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-    xwininfo -root >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xwininfo -root >/dev/null 2>&1 || { echo "The virtual X server did not start." >&2; exit 1; }
+start_virtual_display "$screen" || exit 1
 
 QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
 program_pid=$!

@@ -15,11 +15,7 @@ screen="1024x768x24"
 [ -x "$program" ] || { echo "No program at $program; build it first (make build)." >&2; exit 1; }
 mkdir -p "$(dirname "$output")"
 
-# The first display number that no X server holds.
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
+source "$(dirname "$0")/virtual-display.sh"
 
 xvfb_pid=""
 program_pid=""
@@ -36,14 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdpyinfo >/dev/null 2>&1 || { echo "The virtual X server did not start." >&2; exit 1; }
+start_virtual_display "$screen" || exit 1
 
 XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=xcb "$program" &
 program_pid=$!

@@ -28,16 +28,16 @@ QStringList FallbackFamilies(bool monospace) {
 
 } // namespace
 
-QFont FontOf(const FontSpec& spec) {
-    const QString face = QString::fromStdString(spec.face);
+QFont FontOf(const FontSpec& declared) {
+    const QString face = QString::fromStdString(declared.face);
     const bool monospace = face.contains("Courier", Qt::CaseInsensitive);
     QFont font;
     font.setFamilies(QFontDatabase::hasFamily(face) ? QStringList{face}
                                                     : FallbackFamilies(monospace));
     font.setStyleHint(monospace ? QFont::TypeWriter : QFont::SansSerif);
-    font.setPointSizeF(spec.points);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setPointSizeF(declared.points);
+    font.setBold(declared.bold);
+    font.setItalic(declared.italic);
     return font;
 }
 

@@ -16,7 +16,7 @@ namespace tavix {
 
 // The declared font, or where its face is not installed (the forms name Windows faces), a
 // font of the same size and kind: sans-serif, or monospace for a Courier face.
-QFont FontOf(const FontSpec& spec);
+QFont FontOf(const FontSpec& declared);
 
 // Which palette roles a widget draws its background and text with.
 struct ColourRoles {
