@@ -9,7 +9,6 @@ namespace tavix {
 
 namespace {
 
-constexpr const char* kErrorTitle = "Error";
 constexpr int kShowNormal = 1;
 // ShellExecuteA answers above this value when the file was opened.
 constexpr int kShellFailedAtMost = 32;

@@ -10,8 +10,6 @@ namespace tavix {
 
 namespace {
 
-constexpr const char* kErrorTitle = "Error";
-
 // The design geometry of every visible control, in the order the layout moves them.
 struct Design {
     Geometry g;

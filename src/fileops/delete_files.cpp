@@ -16,7 +16,6 @@ constexpr std::string_view kConfirmPrompt =
 constexpr std::string_view kConfirmTitle = "Confirm Delete";
 constexpr std::string_view kFailureStart = "Cannot delete ";
 constexpr std::string_view kFailureTail = ".  Make sure file is not in use or write-protected.";
-constexpr std::string_view kErrorTitle = "Error";
 
 // Asked before the selection is looked at, so also when nothing is selected; Cancel is the
 // default button, so Enter alone deletes nothing.

@@ -23,7 +23,6 @@ constexpr std::string_view kSpaceTitle = "Not enough memory";
 constexpr std::string_view kReplaceQuestion = "File already exists. Replace?";
 constexpr std::string_view kFailureTail =
     ".  Make sure destination is not write protected or that sourcefile is not in use.";
-constexpr std::string_view kErrorTitle = "Error";
 
 struct Wording {
     std::string_view noRoomInDestination; // the Source pane works: the room is the Destination's

@@ -30,7 +30,7 @@ void DeleteOpenFolder(Start& start, Pane& pane) {
     Dialogs& ui = start.Ui();
     // The message shows while the hourglass still shows; the default pointer comes after it.
     auto fail = [&ui] {
-        ui.MessageBox(kCannotDelete, MessageStyle::OkInformation, "Error");
+        ui.MessageBox(kCannotDelete, MessageStyle::OkInformation, kErrorTitle);
         ui.SetPointer(Pointer::Default);
     };
 

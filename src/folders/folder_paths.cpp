@@ -28,15 +28,6 @@ std::optional<std::string> TreeTargetOf(std::string_view sourceRoot, std::string
     return JoinOneSeparator(targetRoot, rel);
 }
 
-std::string ParentFolder(std::string_view path) {
-    if (path.size() <= 3)
-        return {};
-    std::size_t cut = path.rfind('\\');
-    if (cut == std::string_view::npos)
-        return {};
-    return std::string(path.substr(0, cut == 2 ? 3 : cut));
-}
-
 bool IsSameOrInside(std::string_view path, std::string_view folder) {
     // Folded first, so that a character whose folded form is shorter cannot shift the cut.
     std::string p = FoldCase(path);

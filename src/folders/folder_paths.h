@@ -1,6 +1,9 @@
 #pragma once
 // Path texts of the folder commands and tree routines: where a folder of a tree lands in the
-// target, the parent of an open folder, and whether one folder lies inside another.
+// target and whether one folder lies inside another. The parent of an open folder is
+// ParentFolder, shared with the directory list.
+
+#include "platform/text.h"
 
 #include <optional>
 #include <string>
@@ -17,9 +20,6 @@ std::string JoinOneSeparator(std::string_view dir, std::string_view rest);
 // sourceRoot, since it begins with it and is longer.
 std::optional<std::string> TreeTargetOf(std::string_view sourceRoot, std::string_view targetRoot,
                                         std::string_view d);
-
-// The folder that holds path, as a directory list gives it (a root's "\" kept); "" for a root.
-std::string ParentFolder(std::string_view path);
 
 // Whether path is folder or lies inside it, without regard to case and on whole components
 // ("c:\ab" is not inside "c:\a").

@@ -21,7 +21,7 @@ void MakeNewFolder(Start& start) {
     } catch (const Error&) {
         start.Ui().MessageBox(
             "Cannot create new directory.  Make sure that name doesn't already exist.",
-            MessageStyle::OkInformation, "Error");
+            MessageStyle::OkInformation, kErrorTitle);
     }
 }
 

@@ -27,7 +27,7 @@ void RenameOpenFolder(Start& start, Pane& pane) {
     } catch (const Error&) {
         if (!answer.empty())
             start.Ui().MessageBox("cannot rename this directory.", MessageStyle::OkInformation,
-                                  "Error");
+                                  kErrorTitle);
     }
 }
 

@@ -25,7 +25,7 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
     Pane& target = start.Counterpart(origin);
     // These commands show their message while the hourglass still shows and set the default
     // pointer after it.
-    auto stop = [&ui](const char* message, const char* title) {
+    auto stop = [&ui](std::string_view message, std::string_view title) {
         ui.MessageBox(message, MessageStyle::OkInformation, title);
         ui.SetPointer(Pointer::Default);
     };
@@ -41,13 +41,13 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
         }
         bool diskRoot = !folder.empty() && folder.back() == '\\';
         if (diskRoot && fs.GetDriveType(origin.drive.Drive()) != kDriveRemovable) {
-            stop("Cannot copy this directory.", "Error");
+            stop("Cannot copy this directory.", kErrorTitle);
             return;
         }
         // A folder copied into itself would grow while it is walked, and a move would remove
         // what it has just made: refused before anything is created.
         if (IsSameOrInside(target.files.Path(), folder)) {
-            stop("Could not complete task.", "Error");
+            stop("Could not complete task.", kErrorTitle);
             return;
         }
 
@@ -85,7 +85,7 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
         start.RefreshStatusLines();
         ui.SetPointer(Pointer::Default);
     } catch (const Error&) {
-        stop("Could not complete task.", "Error");
+        stop("Could not complete task.", kErrorTitle);
     }
 }
 

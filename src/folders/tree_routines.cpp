@@ -110,7 +110,7 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
     windows.pop_back();
     if (EqualsNoCase(path, windows)) {
         dialogs.MessageBox("Cannot delete WINDOWS directory.", MessageStyle::OkInformation,
-                           "Error");
+                           kErrorTitle);
         return;
     }
     ForEachFolder(path, dirs, [&](const std::string& dir) {

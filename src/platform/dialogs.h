@@ -17,6 +17,9 @@ enum class MessageStyle {
     OkPlain,                          // OK alone, no icon, the application's title
 };
 
+// The title of every message box that reports a failure.
+inline constexpr std::string_view kErrorTitle = "Error";
+
 enum class Answer { Ok, Cancel, Yes, No };
 enum class Pointer { Default, Hourglass };
 

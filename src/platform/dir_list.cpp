@@ -10,21 +10,11 @@ namespace tavix {
 
 namespace {
 
-bool IsBareDesignator(std::string_view path) {
-    return path.size() == 2 && path[1] == ':';
-}
-
 // The path of the folder `levels` above `path`, "" beyond the root.
 std::string Ancestor(const std::string& path, int levels) {
     std::string p = path;
-    for (int k = 0; k < levels; ++k) {
-        if (p.size() <= 3)
-            return {}; // "c:\" has no parent
-        std::size_t cut = p.rfind('\\');
-        if (cut == std::string::npos)
-            return {};
-        p.erase(cut == 2 ? 3 : cut); // keep the root's own "\"
-    }
+    for (int k = 0; k < levels && !p.empty(); ++k)
+        p = ParentFolder(p);
     return p;
 }
 

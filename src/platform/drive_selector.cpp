@@ -42,12 +42,7 @@ int DriveSelector::ListIndex() const {
 
 void DriveSelector::RefreshDrives() {
     auto drives = fs_.Drives();
-    bool same = drives.size() == drives_.size();
-    for (std::size_t i = 0; same && i < drives.size(); ++i)
-        same = drives[i].letter == drives_[i].letter && drives[i].kind == drives_[i].kind &&
-               drives[i].label == drives_[i].label &&
-               drives[i].description == drives_[i].description;
-    if (same) return;
+    if (drives == drives_) return;
     drives_ = std::move(drives);
     Notify(ModelChange::Content);
 }

@@ -19,7 +19,7 @@ FileList::FileList(std::string name, FileSystem& fs, SelectionMode mode, ListSco
 
 void FileList::Read(const std::string& path, const std::string& pattern) {
     std::string target = path;
-    if (target.size() == 2 && target[1] == ':')
+    if (IsBareDesignator(target))
         target = fs_.CurrentDirectory(static_cast<char>(target[0]));
     Listing listing = fs_.ReadDirectory(target, EntryFilter::Files);
     FilePattern match(pattern);

@@ -53,8 +53,6 @@ public:
     // Re-reads the folder; nothing stays selected.
     void Refresh();
 
-    SelectionMode Mode() const { return mode_; }
-
     // User gestures. Each click gives the entry the focus and raises Click.
     void UserClick(int i);      // as the selection mode says
     void UserShiftClick(int i); // Extended: the run from the anchor to i

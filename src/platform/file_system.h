@@ -17,6 +17,8 @@ struct DriveInfo {
     DriveKind kind = DriveKind::Fixed;
     std::string label;      // may be empty
     std::string description; // where the drive is on the host, for the views only
+
+    bool operator==(const DriveInfo&) const = default;
 };
 
 // What a folder entry is, as the program sees it.

@@ -14,6 +14,19 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
     return path;
 }
 
+std::string ParentFolder(std::string_view path) {
+    if (path.size() <= 3)
+        return {};
+    std::size_t cut = path.rfind('\\');
+    if (cut == std::string_view::npos)
+        return {};
+    return std::string(path.substr(0, cut == 2 ? 3 : cut));
+}
+
+bool IsBareDesignator(std::string_view path) {
+    return path.size() == 2 && path[1] == ':';
+}
+
 bool IsRootOf(std::string_view path, std::string_view drive) {
     if (path.size() != drive.size() + 1 || path.back() != '\\') return false;
     return EqualsNoCase(path.substr(0, drive.size()), drive);

@@ -13,6 +13,12 @@ namespace tavix {
 // already end with one ("c:\" + "a" is "c:\a", "c:\d" + "a" is "c:\d\a").
 std::string JoinPath(std::string_view dir, std::string_view name);
 
+// The folder that holds path, as a directory list gives it (a root's "\" kept); "" for a root.
+std::string ParentFolder(std::string_view path);
+
+// Whether path is a drive designator alone ("d:"), which names that drive's current directory.
+bool IsBareDesignator(std::string_view path);
+
 // Whether a directory list's Path is the root of the drive a selector shows: Path equals Drive
 // followed by "\", without regard to case.
 bool IsRootOf(std::string_view path, std::string_view drive);

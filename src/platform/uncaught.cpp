@@ -13,7 +13,7 @@ void RunEvent(Dialogs& dialogs, const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavix: uncaught: %s\n", error.what());
         dialogs.SetPointer(Pointer::Default);
-        dialogs.MessageBox(kUncaughtMessage, MessageStyle::OkInformation, "Error");
+        dialogs.MessageBox(kUncaughtMessage, MessageStyle::OkInformation, kErrorTitle);
     }
 }
 

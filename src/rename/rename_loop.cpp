@@ -24,7 +24,7 @@ LoopStep AskAfterFailedRename(Dialogs& ui, std::string_view name) {
     const std::string prompt = "Cannot rename " + std::string(name) +
                                ".  Make sure name doesn't already exist.  Press OK to skip or "
                                "Cancel to abort.";
-    const Answer answer = ui.MessageBox(prompt, MessageStyle::OkCancelInformation, "Error");
+    const Answer answer = ui.MessageBox(prompt, MessageStyle::OkCancelInformation, kErrorTitle);
     return answer == Answer::Cancel ? LoopStep::Abort : LoopStep::Next;
 }
 

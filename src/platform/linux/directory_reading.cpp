@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
+// A time as one count of nanoseconds, the unit of a stamp's change time.
+std::int64_t NsOf(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+}
+
 constexpr std::size_t kListingBufferSize = 64 * 1024;
 
 EntryType TypeOfMode(mode_t mode) {
@@ -73,11 +78,8 @@ DirStamp StampFrom(const struct stat& st) {
     DirStamp stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
-    stamp.changeNs =
-        static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNsPerSecond + st.st_ctim.tv_nsec;
-    stamp.settled =
-        StampIsSettled(st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
-                       static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec);
+    stamp.changeNs = NsOf(st.st_ctim);
+    stamp.settled = StampIsSettled(st.st_ctim.tv_sec, st.st_ctim.tv_nsec, NsOf(now));
     return stamp;
 }
 
@@ -96,14 +98,13 @@ Listing Recall(const ListingMemo& memo, EntryFilter filter) {
     // Unchanged since a settled reading: settled still.
     listing.stamp.device = memo.device;
     listing.stamp.inode = memo.inode;
-    listing.stamp.changeNs =
-        static_cast<std::int64_t>(memo.change.tv_sec) * kNsPerSecond + memo.change.tv_nsec;
+    listing.stamp.changeNs = NsOf(memo.change);
     listing.stamp.settled = true;
     for (const ListingMemo::Entry& e : memo.entries) {
         EntryType type = e.entry.type;
         if (e.entry.link) {
             struct stat st;
-            std::string target = memo.host + (memo.host.back() == '/' ? "" : "/") + e.hostName;
+            std::string target = HostChildPath(memo.host, e.hostName);
             type = stat(target.c_str(), &st) == 0 ? TypeOfMode(st.st_mode) : EntryType::Other;
         }
         if ((type == EntryType::Directory) != (filter == EntryFilter::Folders))

@@ -1,5 +1,6 @@
 #include "platform/linux/file_copy.h"
 
+#include "platform/linux/host_names.h"
 #include "platform/linux/system_error.h"
 
 #include <fcntl.h>
@@ -124,8 +125,7 @@ TemporaryFile::TemporaryFile(const std::string& folder, std::string windowsPath)
     // settles any clash.
     static unsigned counter = 0;
     static const pid_t pid = getpid();
-    const std::string prefix =
-        folder + (folder.back() == '/' ? "" : "/") + ".tavix-" + std::to_string(pid) + "-";
+    const std::string prefix = HostChildPath(folder, ".tavix-" + std::to_string(pid) + "-");
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = prefix + std::to_string(++counter) + ".tmp";
         fd_ = UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));

@@ -113,4 +113,12 @@ std::size_t NameOffset(std::string_view hostPath) {
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+std::string HostChildPath(std::string_view hostFolder, std::string_view hostName) {
+    std::string path(hostFolder);
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += hostName;
+    return path;
+}
+
 } // namespace tavix

@@ -39,4 +39,8 @@ std::string WindowsPathOf(char letter, std::string_view hostPath, std::size_t ro
 // Where the last component of a host path begins (after the last "/").
 std::size_t NameOffset(std::string_view hostPath);
 
+// A host folder and a host name joined with "/", the separator added only when the folder does
+// not already end with one (the root "/" does).
+std::string HostChildPath(std::string_view hostFolder, std::string_view hostName);
+
 } // namespace tavix

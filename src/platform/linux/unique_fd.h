@@ -24,8 +24,6 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
 
     int Get() const { return fd_; }
-    // Gives up ownership, for a handle that takes the descriptor over (fdopendir).
-    int Release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
 
     // Closes the descriptor and reports whether the close succeeded: a file system may report a

@@ -16,10 +16,6 @@ public:
     explicit MountWatcher(std::function<void()> onChange, QObject* parent = nullptr);
     ~MountWatcher() override;
 
-    // False when the mount table cannot be watched; the drives are then read only as the
-    // program asks for them.
-    bool Watching() const { return fd_ >= 0; }
-
 private:
     std::function<void()> onChange_;
     int fd_ = -1;
