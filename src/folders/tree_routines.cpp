@@ -77,6 +77,7 @@ void RemoveFolders(FileSystem& fs, const std::string& start, DirList& dirs, List
 } // namespace
 
 double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, FileList& files) {
+    FolderScope scope(fs);
     std::uint64_t total = 0;
     ForEachFolder(path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
@@ -89,6 +90,7 @@ double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, File
 
 void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files) {
+    FolderScope scope(fs);
     ForEachFileMapped(
         fs, sourceRoot, targetRoot, dirs, files,
         [&](const std::string& from, const std::string& to) { fs.FileCopy(from, to); });
@@ -99,6 +101,7 @@ void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
 // along.
 void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files, ListBox& scratch) {
+    FolderScope scope(fs);
     ForEachFileMapped(fs, sourceRoot, targetRoot, dirs, files,
                       [&](const std::string& from, const std::string& to) { fs.Rename(from, to); });
     RemoveFolders(fs, sourceRoot, dirs, scratch);
@@ -113,6 +116,7 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
                            kErrorTitle);
         return;
     }
+    FolderScope scope(fs);
     ForEachFolder(path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
         NamesIn names(dir);

@@ -125,6 +125,26 @@ public:
     // Opens a file with the desktop's program for its type; above 32 is success.
     virtual int ShellExecute(const std::string& file, const std::string& directory,
                              int showCommand) = 0;
+
+    // Between these two calls the caller promises that the folders it works in are renamed or
+    // removed by nobody but itself, through this service. The service may then keep what it
+    // learnt of a folder (where it is on the host, an open handle of it) for the next call on a
+    // name inside it, instead of finding the folder again from the drive's root for every file.
+    // Scopes may nest; what was kept is let go when the outermost one ends.
+    virtual void BeginFolderScope() {}
+    virtual void EndFolderScope() {}
+};
+
+// Holds a folder scope of a service for as long as it lives, ending it on every way out.
+class FolderScope {
+public:
+    explicit FolderScope(FileSystem& fs) : fs_(fs) { fs_.BeginFolderScope(); }
+    ~FolderScope() { fs_.EndFolderScope(); }
+    FolderScope(const FolderScope&) = delete;
+    FolderScope& operator=(const FolderScope&) = delete;
+
+private:
+    FileSystem& fs_;
 };
 
 } // namespace tavix

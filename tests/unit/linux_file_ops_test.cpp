@@ -220,6 +220,29 @@ TEST_F(FileOps, MkDirAndRmDir) {
     EXPECT_FALSE(tree.Exists("SUB/New"));
 }
 
+// Inside a folder scope the service keeps the folders it works in (from the second call in one
+// on); one that the service itself removes or moves away must be forgotten at once, or a new
+// folder of the same name would be looked at through the old one's handle.
+TEST_F(FileOps, FolderScopeForgetsAFolderItRemovesOrMoves) {
+    tree.Make({"Old/a=1", "Moved/b=22"});
+    Start();
+    FolderScope scope(*fs);
+    EXPECT_EQ(fs->FileLen("c:\\old\\A"), 1u);
+    EXPECT_EQ(fs->FileLen("c:\\old\\A"), 1u);
+    fs->Kill("c:\\Old\\a");
+    fs->RmDir("c:\\Old");
+    fs->MkDir("c:\\Old");
+    tree.Write("Old/a", "333");
+    EXPECT_EQ(fs->FileLen("c:\\old\\A"), 3u);
+
+    EXPECT_EQ(fs->FileLen("c:\\Moved\\b"), 2u);
+    EXPECT_EQ(fs->FileLen("c:\\Moved\\b"), 2u);
+    fs->Rename("c:\\Moved", "c:\\Away");
+    fs->MkDir("c:\\Moved");
+    EXPECT_EQ(KindOf([&] { fs->FileLen("c:\\Moved\\b"); }), ErrorKind::NotFound);
+    EXPECT_EQ(fs->FileLen("c:\\Away\\b"), 2u);
+}
+
 TEST_F(FileOps, DriveTypeReadsTheDesignatorAtTheStart) {
     LinuxFileSystemOptions options = tree.Options();
     options.drives->push_back({'a', DriveKind::Removable, tree.Root(), ""});

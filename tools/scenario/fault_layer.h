@@ -72,6 +72,8 @@ public:
     DiskFreeCounts GetDiskFreeSpace(const std::string& root) override;
     int GetDriveType(const std::string& root) override { return inner_.GetDriveType(root); }
     std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
+    void BeginFolderScope() override { inner_.BeginFolderScope(); }
+    void EndFolderScope() override { inner_.EndFolderScope(); }
     void FlushDrive(const std::string& root) override;
     int ShellExecute(const std::string& file, const std::string& directory,
                      int showCommand) override;

@@ -142,12 +142,12 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
     if (memo.valid && memo.host == r.host && Unchanged(memo))
         return Recall(memo, filter);
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-    UniqueFd fd(open(r.host.c_str(), kFlags));
+    UniqueFd fd(openat(r.atFd, r.AtPath(), kFlags));
     if (!fd && errno == ENOENT) {
         state_->Locate(r);
         if (!r.exists)
             throw Error(ErrorKind::NotFound, path, "no such folder");
-        fd = UniqueFd(open(r.host.c_str(), kFlags));
+        fd = UniqueFd(openat(r.atFd, r.AtPath(), kFlags));
     }
     if (!fd)
         ThrowSystemError(errno, path, "open");
@@ -216,6 +216,10 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
         memo.change = st.st_ctim;
         memo.canonical = listing.path;
     }
+    // The walk works in the folder it has just read: inside a scope the folder stays open for
+    // that.
+    if (state_->scopeDepth > 0)
+        state_->KeepFolder(listing.path, r, std::move(fd));
     return listing;
 }
 

@@ -91,7 +91,8 @@ OpenedFile OpenRegularFile(const ResolvedPath& source) {
 
     // O_NONBLOCK still guards the open itself, should a FIFO take the file's place meanwhile.
     OpenedFile file;
-    file.fd = UniqueFd(open(source.host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    file.fd = UniqueFd(
+        openat(source.atFd, source.AtPath(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.fd)
         ThrowSystemError(errno, source.Windows(), "open");
     if (fstat(file.fd.Get(), &file.st) != 0)
@@ -115,20 +116,21 @@ void CheckReplaceable(const ResolvedPath& target) {
     }
     if (!S_ISREG(mode))
         throw Error(ErrorKind::NotAFile, target.Windows(), "not a regular file");
-    if (faccessat(AT_FDCWD, target.host.c_str(), W_OK, AT_EACCESS) != 0)
+    if (faccessat(target.atFd, target.AtPath(), W_OK, AT_EACCESS) != 0)
         ThrowSystemError(errno, target.Windows(), "access");
 }
 
-TemporaryFile::TemporaryFile(const std::string& folder, std::string windowsPath)
-    : windows_(std::move(windowsPath)) {
+TemporaryFile::TemporaryFile(const ResolvedPath& target)
+    : folderFd_(target.atFd), windows_(target.Windows()) {
     // The process id keeps two programs apart, the counter one program's copies; O_EXCL
     // settles any clash.
     static unsigned counter = 0;
     static const pid_t pid = getpid();
-    const std::string prefix = HostChildPath(folder, ".tavix-" + std::to_string(pid) + "-");
+    const std::string prefix =
+        HostChildPath(target.Folder(), ".tavix-" + std::to_string(pid) + "-");
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = prefix + std::to_string(++counter) + ".tmp";
-        fd_ = UniqueFd(open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        fd_ = UniqueFd(openat(folderFd_, AtPath(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd_)
             return;
         if (errno != EEXIST)
@@ -139,7 +141,11 @@ TemporaryFile::TemporaryFile(const std::string& folder, std::string windowsPath)
 
 TemporaryFile::~TemporaryFile() {
     if (!placed_)
-        unlink(path_.c_str());
+        unlinkat(folderFd_, AtPath(), 0);
+}
+
+const char* TemporaryFile::AtPath() const {
+    return folderFd_ == AT_FDCWD ? path_.c_str() : path_.c_str() + NameOffset(path_);
 }
 
 void TemporaryFile::Finish() {
@@ -147,8 +153,8 @@ void TemporaryFile::Finish() {
         ThrowSystemError(errno, windows_, "close");
 }
 
-void TemporaryFile::ReplaceOnto(const std::string& target) {
-    if (std::rename(path_.c_str(), target.c_str()) != 0)
+void TemporaryFile::ReplaceOnto(const ResolvedPath& target) {
+    if (renameat(folderFd_, AtPath(), target.atFd, target.AtPath()) != 0)
         ThrowSystemError(errno, windows_, "rename");
     placed_ = true;
 }

@@ -34,7 +34,8 @@ void CheckReplaceable(const ResolvedPath& target);
 // place.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& folder, std::string windowsPath);
+    // Made in the folder of `target`, relative to its kept folder where it has one.
+    explicit TemporaryFile(const ResolvedPath& target);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -44,12 +45,16 @@ public:
     // Closes the file; throws when the file system reports a failed write only now.
     void Finish();
     // Renames it onto `target` in one step, replacing what is there.
-    void ReplaceOnto(const std::string& target);
+    void ReplaceOnto(const ResolvedPath& target);
     // Puts it at `target`; fails with Exists when anything is there.
     void PlaceAt(const std::string& target);
 
 private:
+    // The path the *at calls take with folderFd_.
+    const char* AtPath() const;
+
     std::string path_;
+    int folderFd_ = AT_FDCWD;
     std::string windows_;
     UniqueFd fd_;
     bool placed_ = false;

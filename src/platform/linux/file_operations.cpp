@@ -79,9 +79,9 @@ void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
     OpenedFile source = OpenRegularFile(state_->Resolve(from));
     ResolvedPath target = state_->Resolve(to);
     CheckReplaceable(target);
-    TemporaryFile temporary(target.Folder(), to);
+    TemporaryFile temporary(target);
     CopyContents(source, temporary, state_->copyBuffer);
-    temporary.ReplaceOnto(target.host);
+    temporary.ReplaceOnto(target);
 }
 
 void LinuxFileSystem::Kill(const std::string& path) {
@@ -93,7 +93,7 @@ void LinuxFileSystem::Kill(const std::string& path) {
     ResolvedPath r = state_->Parse(path);
     if (r.IsRoot())
         throw Error(ErrorKind::NotAFile, path, "a drive's root");
-    if (unlink(r.host.c_str()) == 0)
+    if (unlinkat(r.atFd, r.AtPath(), 0) == 0)
         return;
     if (errno != ENOENT)
         ThrowSystemError(errno, path, "unlink");
@@ -102,7 +102,7 @@ void LinuxFileSystem::Kill(const std::string& path) {
         throw Error(ErrorKind::NotFound, path, "no such file");
     if (S_ISDIR(r.st.st_mode))
         throw Error(ErrorKind::NotAFile, path, "a folder");
-    if (unlink(r.host.c_str()) != 0)
+    if (unlinkat(r.atFd, r.AtPath(), 0) != 0)
         ThrowSystemError(errno, path, "unlink");
 }
 
@@ -110,8 +110,14 @@ void LinuxFileSystem::MkDir(const std::string& path) {
     ResolvedPath r = state_->Resolve(path);
     if (r.exists)
         throw Error(ErrorKind::Exists, path, "exists");
-    if (mkdir(r.host.c_str(), 0777) != 0)
+    if (mkdirat(r.atFd, r.AtPath(), 0777) != 0)
         ThrowSystemError(errno, path, "mkdir");
+    // A tree copy makes a folder to fill it next: inside a scope it is kept from the start.
+    if (state_->scopeDepth > 0) {
+        UniqueFd fd(openat(r.atFd, r.AtPath(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (fd)
+            state_->KeepFolder(path, r, std::move(fd));
+    }
 }
 
 void LinuxFileSystem::RmDir(const std::string& path) {
@@ -120,17 +126,19 @@ void LinuxFileSystem::RmDir(const std::string& path) {
     ResolvedPath r = state_->Parse(path);
     if (r.IsRoot())
         throw Error(ErrorKind::InUse, path, "a drive's root");
-    int err = rmdir(r.host.c_str()) == 0 ? 0 : errno;
+    int err = unlinkat(r.atFd, r.AtPath(), AT_REMOVEDIR) == 0 ? 0 : errno;
     if (err == ENOENT) {
         state_->Locate(r);
         if (!r.exists)
             throw Error(ErrorKind::NotFound, path, "no such folder");
         if (!S_ISDIR(r.st.st_mode))
             throw Error(ErrorKind::NotADirectory, path, "not a folder");
-        err = rmdir(r.host.c_str()) == 0 ? 0 : errno;
+        err = unlinkat(r.atFd, r.AtPath(), AT_REMOVEDIR) == 0 ? 0 : errno;
     }
-    if (err == 0)
+    if (err == 0) {
+        state_->ForgetScopedFolders(r.host);
         return;
+    }
     if (err == EEXIST || err == ENOTEMPTY)
         throw Error(ErrorKind::NotEmpty, path, "not empty");
     ThrowSystemError(err, path, "rmdir");

@@ -96,6 +96,9 @@ void LinuxFileSystem::State::LoadMountTable() {
     std::string text = watch->Read();
     SysfsDeviceProbe probe;
     drives = DriveMapFromMounts(ParseMountInfo(text), probe);
+    // A kept folder's drive may now be another one, or none. The kept handles stay open until
+    // the scope ends, since a call under way may be using one.
+    scopeStale = true;
 }
 
 void LinuxFileSystem::State::FollowMountTable() {
@@ -165,6 +168,15 @@ char LinuxFileSystem::CurrentDrive() {
 
 std::string LinuxFileSystem::CurrentDirectory(char driveLetter) {
     return state_->CurrentDirectoryOf(driveLetter);
+}
+
+void LinuxFileSystem::BeginFolderScope() {
+    ++state_->scopeDepth;
+}
+
+void LinuxFileSystem::EndFolderScope() {
+    if (state_->scopeDepth > 0 && --state_->scopeDepth == 0)
+        state_->EndScope();
 }
 
 std::string LinuxFileSystem::GetWindowsDirectory() {

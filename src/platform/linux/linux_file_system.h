@@ -71,6 +71,10 @@ public:
     void FlushDrive(const std::string& root) override;
     int ShellExecute(const std::string& file, const std::string& directory,
                      int showCommand) override;
+    // Inside a scope, a call on a name in a folder met before resolves only that name, relative
+    // to the folder's handle kept open (linux_state.h, ScopedFolder).
+    void BeginFolderScope() override;
+    void EndFolderScope() override;
 
 private:
     struct State;

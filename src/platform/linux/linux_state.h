@@ -6,9 +6,13 @@
 #include "platform/linux/host_names.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/mount_table.h"
+#include "platform/linux/unique_fd.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +33,9 @@ struct ResolvedPath {
     struct stat st {};   // lstat of the entry when it exists
     std::string spelled; // the last name as the caller spelled it, when that spelling was
                          // not on disk and another spelling of it was found
+    // An open handle of the entry's folder, when a folder scope keeps one; the *at calls then
+    // take AtPath() relative to it. AT_FDCWD otherwise, with AtPath() the whole host path.
+    int atFd = AT_FDCWD;
 
     bool IsRoot() const { return host.size() == rootLength; }
     // The host name of the last component ("" for a root).
@@ -42,6 +49,23 @@ struct ResolvedPath {
     // The Windows path as the file system spells it.
     std::string Canonical() const { return WindowsPathOf(letter, host, rootLength); }
     std::string Windows() const { return std::string(windows); }
+    // The path the *at calls take with atFd: the last name alone when relative to a kept
+    // folder. Valid while host is not changed.
+    const char* AtPath() const {
+        return atFd == AT_FDCWD ? host.c_str() : host.c_str() + NameOffset(host);
+    }
+};
+
+// A folder that a folder scope (file_system.h) has resolved once: the calls on names inside it
+// look up only the name, relative to the handle. The caller's promise that nobody else renames
+// or removes the folder meanwhile is what makes that safe; the service's own RmDir and Rename
+// forget a folder they remove or move, with everything kept below it.
+struct ScopedFolder {
+    std::string windows; // the folder part of the callers' paths, or what read or made it
+    char letter = 'c';
+    std::size_t rootLength = 0;
+    std::string host; // as spelled on disk
+    UniqueFd fd;      // the handle its reading opened, or an O_PATH one: either serves *at calls
 };
 
 // The last folder read whose change time had settled, with every entry: the tree routines list
@@ -79,6 +103,12 @@ struct LinuxFileSystem::State {
     void Locate(ResolvedPath& r);
     std::optional<std::string> WindowsPath(std::string_view hostPath) const;
     std::string CurrentDirectoryOf(char letter) const;
+    // Keeps a folder just read or made, under the Windows path it was read or made by, while a
+    // scope is open; closes it otherwise.
+    void KeepFolder(std::string windows, const ResolvedPath& folder, UniqueFd fd);
+    // Lets go of every kept folder that is `host` or lies below it, and of the folders met once.
+    void ForgetScopedFolders(std::string_view host);
+    void EndScope();
 
     LinuxFileSystemOptions options;
     std::vector<DriveMapping> drives; // in letter order
@@ -90,9 +120,22 @@ struct LinuxFileSystem::State {
     std::vector<char> listingBuffer; // kept for reading folders
     ListingMemo lastListing;
     FolderNames folderNames; // the case-insensitive lookups of names that are not exact
+    int scopeDepth = 0;
+    std::list<ScopedFolder> scopedFolders; // the most recently used first
+    bool scopeStale = false;               // the drive map changed: keep and use no more
+    // Folders a scope met once without keeping them: the next call in one of them keeps it.
+    // A folder the walk has read or made is kept at once.
+    std::array<std::string, 4> metOnce;
+    std::size_t nextMetOnce = 0;
 
 private:
+    static constexpr std::size_t kScopedFolderLimit = 64;
+
     void LoadMountTable();
+    ResolvedPath ParseAsSpelled(const std::string& windowsPath);
+    // Parse of a path whose folder is kept (or can be kept now) by the open scope.
+    bool ParseInScope(const std::string& windowsPath, ResolvedPath& r);
+    const ScopedFolder* ScopedFolderOf(std::string_view windowsFolder);
     void ResolveWithoutCase(ResolvedPath& r, std::size_t known,
                             const struct stat* lastFolder = nullptr);
 };

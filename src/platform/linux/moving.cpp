@@ -98,10 +98,10 @@ void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placemen
     if (ioctl(source.fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
         throw Error(ErrorKind::AccessDenied, origin.Windows(), "an immutable file");
-    TemporaryFile temporary(target.Folder(), target.Windows());
+    TemporaryFile temporary(target);
     CopyContents(source, temporary, buffer);
     if (placement == Placement::Replace)
-        temporary.ReplaceOnto(target.host);
+        temporary.ReplaceOnto(target);
     else
         temporary.PlaceAt(target.host);
     if (unlink(origin.host.c_str()) != 0) {
@@ -125,6 +125,9 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
     ResolvedPath origin = state_->Resolve(from);
     CheckMovable(origin);
     ResolvedPath target = state_->Resolve(to);
+    // A folder that moves is no longer where a scope found it.
+    if (S_ISDIR(origin.st.st_mode))
+        state_->ForgetScopedFolders(origin.host);
     if (target.exists) {
         // As on Windows, a name taken in any letter case is taken, unless it is the origin's own.
         if (target.IsRoot() || !SameEntry(origin, target))

@@ -7,6 +7,9 @@
 // order (folder_names.h says how that stays fast in large folders).
 // So an existing A.TXT is the target of a.txt, and a folder holding both a.txt and A.TXT still
 // reaches each by its exact name.
+//
+// Inside a folder scope a folder met once is kept open, and a name in it is looked up relative
+// to it: the kernel then walks one name, not the whole host path, for every file of a tree.
 
 #include "platform/linux/linux_state.h"
 #include "platform/linux/system_error.h"
@@ -37,6 +40,116 @@ ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
 
 ResolvedPath LinuxFileSystem::State::Parse(const std::string& windowsPath) {
     FollowMountTable();
+    if (scopeDepth > 0 && !scopeStale) {
+        ResolvedPath r;
+        if (ParseInScope(windowsPath, r))
+            return r;
+    }
+    return ParseAsSpelled(windowsPath);
+}
+
+bool LinuxFileSystem::State::ParseInScope(const std::string& windowsPath, ResolvedPath& r) {
+    // Only a plain path from a drive's root with a plain last name; anything else ("c:name",
+    // "/" separators, "." and "..", a separator at the end) goes the whole way, which also
+    // reports what is wrong with it.
+    std::string_view path(windowsPath);
+    if (path.size() < 4 || DesignatorLetter(path) == 0 || path[2] != '\\' ||
+        path.find('/') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+        return false;
+    const std::size_t separator = path.rfind('\\');
+    std::string_view name = path.substr(separator + 1);
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const ScopedFolder* folder = ScopedFolderOf(path.substr(0, separator == 2 ? 3 : separator));
+    if (folder == nullptr)
+        return false;
+    r.windows = windowsPath;
+    r.letter = folder->letter;
+    r.rootLength = folder->rootLength;
+    r.host.reserve(folder->host.size() + 1 + name.size());
+    r.host = folder->host;
+    if (r.host.back() != '/')
+        r.host += '/';
+    AppendHostName(r.host, name);
+    r.atFd = folder->fd.Get();
+    return true;
+}
+
+const ScopedFolder* LinuxFileSystem::State::ScopedFolderOf(std::string_view windowsFolder) {
+    for (auto it = scopedFolders.begin(); it != scopedFolders.end(); ++it) {
+        if (it->windows == windowsFolder) {
+            if (it != scopedFolders.begin())
+                scopedFolders.splice(scopedFolders.begin(), scopedFolders, it);
+            return &scopedFolders.front();
+        }
+    }
+    // A folder is kept from its second call on: opening it costs as much as the walk to it that
+    // it saves, which a folder of one file would never win back.
+    auto met = std::find(metOnce.begin(), metOnce.end(), windowsFolder);
+    if (met == metOnce.end()) {
+        metOnce[nextMetOnce] = windowsFolder;
+        nextMetOnce = (nextMetOnce + 1) % metOnce.size();
+        return nullptr;
+    }
+    met->clear();
+    // A folder that cannot be resolved or opened is not kept; the call then goes the whole way
+    // and fails there as it would outside a scope.
+    const std::string windows(windowsFolder);
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    ResolvedPath r;
+    UniqueFd fd;
+    try {
+        r = ParseAsSpelled(windows);
+        fd = UniqueFd(open(r.host.c_str(), kFlags));
+        if (!fd && errno == ENOENT) {
+            Locate(r);
+            if (r.exists)
+                fd = UniqueFd(open(r.host.c_str(), kFlags));
+        }
+    } catch (const Error&) {
+        return nullptr;
+    }
+    if (!fd)
+        return nullptr;
+    KeepFolder(windows, r, std::move(fd));
+    return &scopedFolders.front();
+}
+
+void LinuxFileSystem::State::KeepFolder(std::string windows, const ResolvedPath& folder,
+                                        UniqueFd fd) {
+    if (scopeDepth == 0 || scopeStale)
+        return;
+    auto kept = std::find_if(scopedFolders.begin(), scopedFolders.end(),
+                             [&](const ScopedFolder& f) { return f.windows == windows; });
+    if (kept != scopedFolders.end())
+        scopedFolders.erase(kept);
+    else if (scopedFolders.size() >= kScopedFolderLimit)
+        scopedFolders.pop_back();
+    scopedFolders.push_front(
+        {std::move(windows), folder.letter, folder.rootLength, folder.host, std::move(fd)});
+}
+
+void LinuxFileSystem::State::EndScope() {
+    scopedFolders.clear();
+    metOnce.fill({});
+    scopeStale = false;
+}
+
+void LinuxFileSystem::State::ForgetScopedFolders(std::string_view host) {
+    // Without regard to case: a file system that ignores case (FAT) removes "SUB" when asked
+    // for "sub", and forgetting a folder too many costs only its next lookup.
+    scopedFolders.remove_if([host](const ScopedFolder& folder) {
+        std::string_view kept(folder.host);
+        if (host == "/")
+            return true;
+        const std::size_t end = kept.find('/', std::min(host.size(), kept.size()));
+        return EqualsNoCase(kept.substr(0, end), host);
+    });
+    // A folder met once is known by its Windows path only; a new folder of its name is new.
+    metOnce.fill({});
+}
+
+ResolvedPath LinuxFileSystem::State::ParseAsSpelled(const std::string& windowsPath) {
     char letter = DesignatorLetter(windowsPath);
     if (letter == 0)
         throw Error(ErrorKind::InvalidName, windowsPath, "no drive designator");
@@ -63,7 +176,7 @@ ResolvedPath LinuxFileSystem::State::Parse(const std::string& windowsPath) {
 }
 
 void LinuxFileSystem::State::Locate(ResolvedPath& r) {
-    if (lstat(r.host.c_str(), &r.st) == 0) {
+    if (fstatat(r.atFd, r.AtPath(), &r.st, AT_SYMLINK_NOFOLLOW) == 0) {
         r.exists = true;
         return;
     }
@@ -77,7 +190,7 @@ void LinuxFileSystem::State::Locate(ResolvedPath& r) {
     // needs a search.
     std::string folder = r.Folder();
     struct stat st;
-    if (stat(folder.c_str(), &st) == 0) {
+    if ((r.atFd == AT_FDCWD ? stat(folder.c_str(), &st) : fstat(r.atFd, &st)) == 0) {
         if (!S_ISDIR(st.st_mode))
             throw Error(ErrorKind::NotADirectory, r.Windows(), "a file on the way");
         ResolveWithoutCase(r, folder.size(), &st);
