@@ -55,18 +55,6 @@ wait_for_window() {
     return 1
 }
 
-# Saves window $1 as $2, after a moment to paint.
-save_window() {
-    sleep 1
-    local info x y width height
-    info=$(xwininfo -id "$1")
-    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    width=$(awk '/Width:/ {print $2}' <<<"$info")
-    height=$(awk '/Height:/ {print $2}' <<<"$info")
-    import -window root -crop "${width}x${height}+${x}+${y}" +repage "$2"
-    echo "Saved ${width}x${height} window to $2"
-}
 
 # Opens a dialog from the main window with the keys $3..., waits for its window titled $1 and
 # saves it as $2. The dialog stays open: each new window comes on top of the ones before, so

@@ -46,13 +46,4 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$window" ] || { echo "The window \"$caption\" did not appear." >&2; exit 1; }
-sleep 1
-
-info=$(xwininfo -id "$window")
-x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-width=$(awk '/Width:/ {print $2}' <<<"$info")
-height=$(awk '/Height:/ {print $2}' <<<"$info")
-
-import -window root -crop "${width}x${height}+${x}+${y}" +repage "$output"
-echo "Saved ${width}x${height} window at +${x}+${y} to $output"
+save_window "$window" "$output"

@@ -8,6 +8,10 @@
 
 namespace tavix {
 
+namespace {
+constexpr std::string_view kCouldNotComplete = "Could not complete task.";
+} // namespace
+
 // Copying or moving a folder runs in these phases:
 //   1. the refusals: too little room in the target (a copy always, a move only between two
 //      drives), the root of a drive that is not removable, a target that lies inside the
@@ -47,7 +51,7 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
         // A folder copied into itself would grow while it is walked, and a move would remove
         // what it has just made: refused before anything is created.
         if (IsSameOrInside(target.files.Path(), folder)) {
-            stop("Could not complete task.", kErrorTitle);
+            stop(kCouldNotComplete, kErrorTitle);
             return;
         }
 
@@ -85,7 +89,7 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
         start.RefreshStatusLines();
         ui.SetPointer(Pointer::Default);
     } catch (const Error&) {
-        stop("Could not complete task.", kErrorTitle);
+        stop(kCouldNotComplete, kErrorTitle);
     }
 }
 
