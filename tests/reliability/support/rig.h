@@ -1,0 +1,113 @@
+#pragma once
+// The whole program without a window, over real host folders that stand for its drives, with
+// the mounts and file flags a reliability case needs and the means to prove what the case left
+// untouched. Everything it mounted or locked is released when it goes, before its folders are
+// removed.
+
+#include "platform/linux/linux_file_system.h"
+#include "program/program.h"
+#include "scenario/scripted_dialogs.h"
+#include "scenario/transcript.h"
+#include "support/temp_tree.h"
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tavix::test {
+
+class Rig {
+public:
+    Rig();
+    ~Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // The host folders. Paths below it are written with "/" ("c/src/a.txt").
+    TempTree tree;
+
+    // Each returns false where the machine refuses, with the reason in Refusal(); a case then
+    // skips with GTEST_SKIP() << rig.Refusal().
+    // A tmpfs at the folder `rel` (made when missing); `options` as mount(8) takes them,
+    // "size=1m".
+    bool MountTmpfs(std::string_view rel, std::string_view options);
+    // The folder `rel` bound onto itself read-only: its content stays, nothing can change it.
+    bool BindReadOnly(std::string_view rel);
+    // The entry can be neither changed, renamed nor removed, even by root (chattr +i).
+    bool SetImmutable(std::string_view rel);
+    const std::string& Refusal() const { return refusal_; }
+
+    // A drive over the folder `rel` (made when missing). Without any, Launch maps c: (fixed)
+    // onto "c".
+    void AddDrive(char letter, DriveKind kind, std::string_view rel);
+    // Builds the service and the program and loads the main window. The Windows directory is
+    // c:\WINDOWS; the current directory c:\.
+    Start& Launch();
+
+    Start& Main() { return program_->Main(); }
+    Program& Whole() { return *program_; }
+    LinuxFileSystem& Fs() { return *fs_; }
+    Pane& Source() { return Main().Source(); }
+    Pane& Destination() { return Main().Destination(); }
+
+    // Opens a Windows folder in a pane, as choosing it in the folder list does.
+    void Show(Pane& pane, const std::string& windowsFolder);
+    // Selects files of the pane's list by their names as listed; a missing one fails the case.
+    void Select(Pane& pane, std::initializer_list<std::string_view> names);
+    void Select(Pane& pane, const std::vector<std::string>& names);
+    void SelectAll(Pane& pane);
+    // The names the pane's file list shows, in order.
+    std::vector<std::string> Listed(const Pane& pane) const;
+
+    // Queues the answer to the next dialog: a button word (OK, Cancel, Yes, No) or the text
+    // typed into an input box.
+    void Answer(std::string_view word);
+    void Type(std::string_view text);
+    // The dialogs shown since the last call, one line each as the transcript writes them
+    // (msgbox "prompt" "title" STYLE -> ANSWER); an unanswered one shows as "(unanswered)"
+    // and has stopped the command; an answer no dialog took shows as "unused answer WORD".
+    std::vector<std::string> Dialogs();
+
+    // Runs one user gesture as the runtime does, through its top-level handler; a dialog left
+    // without a queued answer stops the gesture there (it is then in Dialogs()).
+    void Do(const std::function<void()>& gesture);
+    void Click(Button& button) { Do([&button] { button.UserClick(); }); }
+
+private:
+    std::vector<DriveMapping> drives_;
+    std::vector<std::string> mounts_;
+    std::vector<std::string> immutable_;
+    std::string refusal_;
+    scenario::Transcript transcript_;
+    std::size_t transcriptSeen_ = 0;
+    std::unique_ptr<scenario::ScriptedDialogs> dialogs_;
+    std::unique_ptr<LinuxFileSystem> fs_;
+    std::unique_ptr<Program> program_;
+};
+
+// What a host tree holds, one line per entry in name order, links not followed: the path
+// below `host`, the type, permission bits, size, modification time in nanoseconds, and the
+// content's hash for a file or the target for a link. Equal snapshots: the tree is untouched.
+std::vector<std::string> Snapshot(const std::string& host);
+
+// Ends the process with a message when a case runs longer than `limit`: a call that blocks
+// (an open of a FIFO, a loop through links) must fail its case, not hang the suite.
+class Watchdog {
+public:
+    Watchdog(std::chrono::seconds limit, std::string what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+} // namespace tavix::test
