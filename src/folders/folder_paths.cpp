@@ -1,5 +1,6 @@
 #include "folders/folder_paths.h"
 
+#include "platform/error.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -37,6 +38,13 @@ bool IsSameOrInside(std::string_view path, std::string_view folder) {
     if (p.size() < f.size() || p.compare(0, f.size(), f) != 0)
         return false;
     return p.size() == f.size() || f.back() == '\\' || p[f.size()] == '\\';
+}
+
+std::string PathInFolder(std::string_view folder, std::string_view name) {
+    std::string path = JoinPath(folder, name);
+    if (name.find_first_of("\\/") != std::string_view::npos || name == "." || name == "..")
+        throw Error(ErrorKind::InvalidName, path, "not a name in its folder");
+    return path;
 }
 
 } // namespace tavix

@@ -1,7 +1,7 @@
 #pragma once
 // Path texts of the folder commands and tree routines: where a folder of a tree lands in the
-// target and whether one folder lies inside another. The parent of an open folder is
-// ParentFolder, shared with the directory list.
+// target, whether one folder lies inside another, and where a renamed entry lands in its folder.
+// The parent of an open folder is ParentFolder, shared with the directory list.
 
 #include "platform/text.h"
 
@@ -24,5 +24,11 @@ std::optional<std::string> TreeTargetOf(std::string_view sourceRoot, std::string
 // Whether path is folder or lies inside it, without regard to case and on whole components
 // ("c:\ab" is not inside "c:\a").
 bool IsSameOrInside(std::string_view path, std::string_view folder);
+
+// The path of `name` in `folder` (JoinPath), for a new name that the user typed for a file or
+// folder that stays in its folder. Throws Error(InvalidName) for an answer that is no single
+// name: a "\" or "/", which paths take for separators, would carry the entry into another
+// folder, and "." and ".." name the folder itself and its parent.
+std::string PathInFolder(std::string_view folder, std::string_view name);
 
 } // namespace tavix

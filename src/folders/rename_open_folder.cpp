@@ -1,6 +1,7 @@
 #include "folders/rename_open_folder.h"
 
 #include "app/start.h"
+#include "folders/folder_paths.h"
 #include "platform/error.h"
 
 namespace tavix {
@@ -17,10 +18,11 @@ void RenameOpenFolder(Start& start, Pane& pane) {
         const std::size_t nameStart = folder.rfind('\\') + 1;
         const std::string name = start.Fs().DirQuery(folder, QueryAttr::Directory);
         answer = start.Ui().InputBox("Enter new folder name.", "Change folder name", name);
-        // Cancel renames nothing; a rename onto the parent itself is never tried.
+        // Cancel renames nothing; an answer that is no single name (one that would carry the
+        // folder into another one) fails like a name that exists.
         if (answer.empty())
             return;
-        std::string renamed = folder.substr(0, nameStart) + answer;
+        std::string renamed = PathInFolder(folder.substr(0, nameStart), answer);
         start.Fs().Rename(folder, renamed);
         pane.dir.SetPath(renamed);
         pane.dir.Refresh();

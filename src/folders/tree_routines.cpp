@@ -2,6 +2,7 @@
 
 #include "folders/folder_paths.h"
 #include "folders/walker.h"
+#include "platform/error.h"
 #include "platform/text.h"
 
 #include <cstdint>
@@ -54,8 +55,16 @@ void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std:
         files.SetPath(dir);
         NamesIn from(dir);
         NamesIn to(made ? *made : targetRoot);
+        // The list puts names that differ only in letter case side by side. To the service two
+        // such names are one, so the second would land on what the first has just become, a
+        // copy overwritten without a word: the routine stops there, as at a name that is taken.
+        std::string previous; // the name before, folded
         for (int i = 0; i < files.ListCount(); ++i) {
             const std::string& name = files.List(i);
+            std::string folded = FoldCase(name);
+            if (i > 0 && folded == previous)
+                throw Error(ErrorKind::Exists, to.Of(name), "differs from another only in case");
+            previous = std::move(folded);
             transfer(from.Of(name), to.Of(name));
         }
     });

@@ -1,6 +1,7 @@
 #include "rename/rename_files.h"
 
 #include "app/start.h"
+#include "folders/folder_paths.h"
 #include "folders/rename_open_folder.h"
 #include "platform/error.h"
 #include "rename/rename_loop.h"
@@ -17,10 +18,10 @@ void RenameFiles(Start& start, Pane& pane, WhenNoneSelected whenNone) {
         // An empty answer (also Cancel) keeps this file's name and goes straight to the next.
         if (answer.empty())
             return LoopStep::Next;
-        // The answer is taken as typed: a name the file system cannot hold, or one that leads
-        // into a folder that is not there, fails in the rename like an existing name does.
+        // The answer is taken as typed: a name the file system cannot hold, or one that would
+        // lead out of the file's folder, fails like an existing name does.
         try {
-            start.Fs().Rename(pane.PathOf(name), pane.PathOf(answer));
+            start.Fs().Rename(pane.PathOf(name), PathInFolder(pane.dir.Path(), answer));
         } catch (const Error&) {
             return AskAfterFailedRename(ui, name);
         }

@@ -1,6 +1,7 @@
 #include "rename/series_rename.h"
 
 #include "app/start.h"
+#include "folders/folder_paths.h"
 #include "platform/error.h"
 #include "rename/rename_loop.h"
 
@@ -111,10 +112,12 @@ void RenameSeries(Start& start, Pane& pane) {
             ui.SetPointer(Pointer::Hourglass);
         LoopStep step = LoopStep::Next;
         try {
-            start.Fs().Rename(pane.PathOf(name), pane.PathOf(newName));
+            start.Fs().Rename(pane.PathOf(name), PathInFolder(pane.dir.Path(), newName));
         } catch (const Error&) {
             // The file system never replaces an existing file here, in any letter case, so a
-            // series that runs onto a name already in the folder leaves that file alone.
+            // series that runs onto a name already in the folder leaves that file alone; a root
+            // name holding a separator would number the files into another folder and is
+            // refused for each of them.
             step = AskAfterFailedRename(ui, name);
         }
         if (hourglass)
