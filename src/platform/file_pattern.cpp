@@ -26,14 +26,13 @@ bool PieceAt(const std::u32string& name, std::size_t at, const std::u32string& p
 
 FilePattern::Glob FilePattern::Compile(std::u32string_view pattern) {
     Glob g;
-    // "*.*" is every file, also one without a dot, as on Windows; an emptied box shows every
-    // file too rather than none while the user types a new pattern.
-    if (pattern == U"*.*" || pattern == U"*" || pattern.empty()) {
+    // "*.*" is every file, also one without a dot, as on Windows.
+    if (pattern == U"*.*" || pattern == U"*") {
         g.matchesAll = true;
         return g;
     }
-    g.anchoredStart = pattern.empty() || pattern.front() != U'*';
-    g.anchoredEnd = pattern.empty() || pattern.back() != U'*';
+    g.anchoredStart = pattern.front() != U'*';
+    g.anchoredEnd = pattern.back() != U'*';
     std::u32string piece;
     for (char32_t c : pattern) {
         if (c == U'*') {
@@ -83,13 +82,16 @@ FilePattern::FilePattern(std::string_view pattern) {
     while (true) {
         std::size_t cut = rest.find(U';');
         std::u32string_view one = Trim(rest.substr(0, cut));
-        if (!one.empty() || cut == std::u32string_view::npos) {
+        // An empty alternative ("*.txt;" while the next one is typed) adds nothing.
+        if (!one.empty()) {
             globs_.push_back(Compile(one));
             matchesAll_ = matchesAll_ || globs_.back().matchesAll;
         }
         if (cut == std::u32string_view::npos) break;
         rest.remove_prefix(cut + 1);
     }
+    // An emptied box shows every file rather than none while the user types a new pattern.
+    if (globs_.empty()) matchesAll_ = true;
 }
 
 bool FilePattern::Matches(std::string_view name) const {

@@ -1,8 +1,10 @@
 #pragma once
 // File-name patterns as the Windows file list knows them: "*" any run of characters, "?" one
 // character, compared without regard to case; "*.*" and "*" list every file; several patterns
-// may be given separated by ";". Matching takes time linear in the pattern to compile and at
-// most quadratic in the name (names are short) whatever the pattern holds.
+// may be given separated by ";", blanks around each ignored and empty ones left out; a pattern
+// with none at all (an emptied box) lists every file too. Matching takes time linear in the
+// pattern to compile and at most quadratic in the name (names are short) whatever the pattern
+// holds.
 
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@ private:
         bool matchesAll = false;
         bool Matches(const std::u32string& name) const;
     };
+    // One alternative of the pattern, not empty.
     static Glob Compile(std::u32string_view pattern);
     std::vector<Glob> globs_;
     bool matchesAll_ = false;

@@ -1,19 +1,29 @@
 #include "platform/number_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 
 namespace tavix {
 
 namespace {
 
-// The decimal expansion of |value| with 70 digits after the point. Every value that can lie
-// halfway at the roundings we make is written exactly at that length.
-std::string Expansion(double value) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.70f", std::fabs(value));
-    return buffer;
+// The exact decimal expansion of |value|, with at least `places` + 1 digits after the point.
+// A double is a multiple of 2^(exponent - 53), whose expansion ends 53 - exponent digits after
+// the point, so every rounding below is decided on the exact value. The C library's printing
+// would write the point of the user's locale (a comma in many), which the Qt runtime sets.
+std::string Expansion(double value, std::size_t places) {
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    const std::size_t exact = exponent < 53 ? static_cast<std::size_t>(53 - exponent) : 0;
+    const std::size_t precision = std::max(exact, places + 1);
+    std::string text(320 + precision, '\0');
+    auto result = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
+                                std::chars_format::fixed, static_cast<int>(precision));
+    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+    return text;
 }
 
 // Keeps `keep` characters of a digit text (a "." among them is skipped over), rounding half
@@ -39,6 +49,10 @@ std::string RoundDigits(std::string digits, std::size_t keep) {
 } // namespace
 
 std::string FormatPicture(double value, std::string_view picture) {
+    // A value that is no number has no digits to round; it is written as zero, as
+    // PlainNumberText writes it.
+    if (!std::isfinite(value))
+        value = 0;
     std::size_t firstPlace = picture.find_first_of("#0.");
     std::string prefix(picture.substr(0, firstPlace == std::string_view::npos ? picture.size()
                                                                                  : firstPlace));
@@ -48,7 +62,7 @@ std::string FormatPicture(double value, std::string_view picture) {
     std::string_view fraction =
         point == std::string_view::npos ? std::string_view() : places.substr(point + 1);
 
-    std::string expansion = Expansion(value);
+    std::string expansion = Expansion(value, fraction.size());
     std::size_t dot = expansion.find('.');
     std::string rounded = RoundDigits(expansion, dot + 1 + fraction.size());
     dot = rounded.find('.');
@@ -78,7 +92,7 @@ std::string FormatPicture(double value, std::string_view picture) {
 
 std::string PlainNumberText(double value) {
     if (!std::isfinite(value)) return "0";
-    std::string expansion = Expansion(value);
+    std::string expansion = Expansion(value, 0);
     std::size_t first = expansion.find_first_not_of("0.");
     if (first == std::string::npos) return "0";
     // Keep 15 significant digits, counting only digits.
@@ -106,14 +120,19 @@ std::string PlainNumberText(double value) {
 
 std::string SingleText(float value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
-    return PlainNumberText(std::strtod(buffer, nullptr));
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    double rounded = 0;
+    std::from_chars(buffer, written.ptr, rounded);
+    return PlainNumberText(rounded);
 }
 
 double ReadNumber(std::string_view text) {
+    // Number texts are written with a point whatever the user's locale says.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     std::string s(text);
     char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
+    double v = strtod_l(s.c_str(), &end, c);
     return end == s.c_str() ? 0.0 : v;
 }
 

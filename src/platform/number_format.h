@@ -2,6 +2,7 @@
 // The number formats of the status lines. Every rounding rounds a value that lies exactly
 // halfway away from zero (1500.25 at one decimal is 1500.3), the same for every pattern; the
 // decision is taken on the exact binary value of the double, never on a shortened print of it.
+// The texts are the same in every locale: the point is always ".".
 
 #include <string>
 #include <string_view>

@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"PiecesInOrder", "a*b*c", "acb", false},
                       MatchCase{"ListOfPatterns", "*.doc; *.txt", "x.txt", true},
                       MatchCase{"ListMatchesNone", "*.doc;*.txt", "x.pdf", false},
+                      MatchCase{"EmptyAlternativeAddsNothing", "*.txt;", "x.pdf", false},
+                      MatchCase{"NoAlternativeListsEveryFile", " ; ", "x.pdf", true},
                       MatchCase{"Literal", "a.txt", "A.TXT", true},
                       MatchCase{"LiteralIsWhole", "a.txt", "aa.txt", false},
                       MatchCase{"InvalidUtf8IsKept", "\xff*", "\xff" "abc", true}),

@@ -73,6 +73,7 @@ TEST(ScenarioDriver, AStatementItCannotParseExitsTwoNamingItsLine) {
         {"playing before start", "click Command2\nstart\n", 1},
         {"setting up after start", "start\ncwd c:\\work\n", 2},
         {"an index that is no number", "start\nclick File1 first\n", 2},
+        {"an index beyond an int", "start\nclick File1 2147483648\n", 2},
         {"an answer no dialog gives", "answer Maybe\n", 1},
     };
     for (const Case& c : cases) {

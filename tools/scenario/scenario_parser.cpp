@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
+#include <system_error>
 
 namespace tavix::scenario {
 
@@ -62,23 +65,37 @@ std::vector<Word> SplitWords(const std::string& line, int lineNumber) {
     return words;
 }
 
+// Whether the whole text is a number of type T. The runner reads the numbers it is given
+// into these types, so a number they cannot hold is no number of the statement.
+template <typename T> bool Reads(const std::string& s) {
+    T value{};
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return error == std::errc() && end == s.data() + s.size();
+}
+
 bool IsInteger(const std::string& s) {
-    std::size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
-    return s.size() > start && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(start), s.end(),
-                                           [](char c) { return std::isdigit(c); });
+    return Reads<int>(s);
 }
 
 bool IsCount(const std::string& s) {
-    return IsInteger(s) && s[0] != '-';
+    return Reads<std::uint64_t>(s);
 }
 
+bool AllDigits(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits with at most one point among them, of a size a float holds (sizes and positions are
+// read as floats).
 bool IsNumber(const std::string& s) {
     std::size_t dot = s.find('.');
-    if (dot == std::string::npos)
-        return IsCount(s);
-    std::string whole = s.substr(0, dot), fraction = s.substr(dot + 1);
-    return (whole.empty() || IsCount(whole)) && (fraction.empty() || IsCount(fraction)) &&
-           !(whole.empty() && fraction.empty());
+    std::string whole = s.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
+        return false;
+    float value = 0;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return error == std::errc() && end == s.data() + s.size();
 }
 
 bool IsDrive(const std::string& s) {
