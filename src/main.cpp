@@ -8,7 +8,13 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[]) {
+    // A write beyond the file-size limit (ulimit -f) must fail as a full disk does, so that the
+    // copy reports it and leaves nothing partial; the signal the kernel sends with it would
+    // otherwise end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tavix");
     // The program ends through its Exit commands or by closing the main window, never because

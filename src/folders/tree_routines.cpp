@@ -14,7 +14,10 @@ namespace tavix {
 // never follows a link below its start folder (only the start folder itself may be reached
 // through one), never reads a FIFO, socket or device node, and never changes anything outside
 // the tree. Whatever such a list leaves out stays in its folder, like a hidden file, and keeps
-// that folder from being removed.
+// that folder from being removed. The lists show what was there when they read it; the scope
+// each routine opens over its start folders makes the service find every folder below them
+// from its parent, never through a link, so that a folder swapped for a link after it was
+// listed is refused rather than followed.
 
 namespace {
 
@@ -86,7 +89,7 @@ void RemoveFolders(FileSystem& fs, const std::string& start, DirList& dirs, List
 } // namespace
 
 double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, FileList& files) {
-    FolderScope scope(fs);
+    FolderScope scope(fs, {path});
     std::uint64_t total = 0;
     ForEachFolder(path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
@@ -99,7 +102,7 @@ double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, File
 
 void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files) {
-    FolderScope scope(fs);
+    FolderScope scope(fs, {sourceRoot, targetRoot});
     ForEachFileMapped(
         fs, sourceRoot, targetRoot, dirs, files,
         [&](const std::string& from, const std::string& to) { fs.FileCopy(from, to); });
@@ -110,7 +113,7 @@ void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
 // along.
 void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files, ListBox& scratch) {
-    FolderScope scope(fs);
+    FolderScope scope(fs, {sourceRoot, targetRoot});
     ForEachFileMapped(fs, sourceRoot, targetRoot, dirs, files,
                       [&](const std::string& from, const std::string& to) { fs.Rename(from, to); });
     RemoveFolders(fs, sourceRoot, dirs, scratch);
@@ -125,7 +128,7 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
                            kErrorTitle);
         return;
     }
-    FolderScope scope(fs);
+    FolderScope scope(fs, {path});
     ForEachFolder(path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
         NamesIn names(dir);

@@ -5,6 +5,7 @@
 // operation throws Error (platform/error.h); none shows anything to the user.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,11 @@ public:
     // name inside it, instead of finding the folder again from the drive's root for every file.
     // Scopes may nest; what was kept is let go when the outermost one ends.
     virtual void BeginFolderScope() {}
+    // Names a folder that the open scope's caller works below, such as the start folder of a
+    // tree. It is found as any path is (the way to it may pass through links); a folder below
+    // it is found from it, one name at a time and never through a link, so that a folder that
+    // someone else swaps for a link meanwhile cannot lead the caller out of the tree.
+    virtual void AddFolderScopeRoot(const std::string& path) { (void)path; }
     virtual void EndFolderScope() {}
 };
 
@@ -139,6 +145,10 @@ public:
 class FolderScope {
 public:
     explicit FolderScope(FileSystem& fs) : fs_(fs) { fs_.BeginFolderScope(); }
+    FolderScope(FileSystem& fs, std::initializer_list<std::string> roots) : FolderScope(fs) {
+        for (const std::string& root : roots)
+            fs_.AddFolderScopeRoot(root);
+    }
     ~FolderScope() { fs_.EndFolderScope(); }
     FolderScope(const FolderScope&) = delete;
     FolderScope& operator=(const FolderScope&) = delete;

@@ -86,8 +86,11 @@ TEST_F(Resolution, ExactNameFirstThenAnySpelling) {
 
 TEST_F(Resolution, UnusualNamesRoundTrip) {
     // A "\" inside a host name and bytes that are not UTF-8 come back from a listing in a form
-    // that reaches the same file again.
-    tree.Make({"back\\slash=1", "bad\xff name=22", "plain=333"});
+    // that reaches the same file again; so does a host name that holds the stand-in for "\"
+    // itself, which stays apart from the name with the "\".
+    tree.Make({"back\\slash=1", "bad\xff name=22", "plain=333", "twin\\name=4444",
+               "twin\xEF\x81\x9C"
+               "name=55555"});
     LinuxFileSystem fs(tree.Options());
     Listing listing = fs.ReadDirectory("c:\\", EntryFilter::Files);
     std::vector<std::string> names;
@@ -96,13 +99,20 @@ TEST_F(Resolution, UnusualNamesRoundTrip) {
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = {"back\xEF\x81\x9C"
                                          "slash",
-                                         "bad\xff name", "plain"};
+                                         "bad\xff name", "plain",
+                                         "twin\xEF\x81\x9C"
+                                         "name",
+                                         "twin\xEF\x81\x9D\xEF\x81\x9C"
+                                         "name"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(fs.FileLen(JoinPath(listing.path, names[0])), 1u);
     EXPECT_EQ(fs.FileLen(JoinPath(listing.path, names[1])), 2u);
+    EXPECT_EQ(fs.FileLen(JoinPath(listing.path, names[3])), 4u);
+    EXPECT_EQ(fs.FileLen(JoinPath(listing.path, names[4])), 5u);
     fs.Kill(JoinPath(listing.path, names[0]));
     fs.Kill(JoinPath(listing.path, names[1]));
-    EXPECT_EQ(tree.Names(), std::vector<std::string>{"plain"});
+    fs.Kill(JoinPath(listing.path, names[4]));
+    EXPECT_EQ(tree.Names(), (std::vector<std::string>{"plain", "twin\\name"}));
 }
 
 TEST_F(Resolution, FailuresOnTheWay) {
@@ -146,6 +156,8 @@ TEST_F(Resolution, HostPathBelongsToTheLongestDriveRoot) {
     EXPECT_EQ(fs.WindowsPath(tree.Host("mnt")), "d:\\");
     EXPECT_EQ(fs.WindowsPath(tree.Host("mntx")), "c:\\mntx");
     EXPECT_EQ(fs.WindowsPath(tree.Root()), "c:\\");
+    // Doubled slashes, as a path from the environment may have them, name the same folder.
+    EXPECT_EQ(fs.WindowsPath(tree.Root() + "//mnt//f/"), "d:\\f");
     EXPECT_EQ(fs.WindowsPath(tree.Host("a\\b")), "c:\\a\xEF\x81\x9C"
                                                  "b");
     EXPECT_EQ(fs.WindowsPath("/elsewhere"), std::nullopt);

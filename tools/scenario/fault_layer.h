@@ -73,6 +73,7 @@ public:
     int GetDriveType(const std::string& root) override { return inner_.GetDriveType(root); }
     std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
     void BeginFolderScope() override { inner_.BeginFolderScope(); }
+    void AddFolderScopeRoot(const std::string& path) override { inner_.AddFolderScopeRoot(path); }
     void EndFolderScope() override { inner_.EndFolderScope(); }
     void FlushDrive(const std::string& root) override;
     int ShellExecute(const std::string& file, const std::string& directory,

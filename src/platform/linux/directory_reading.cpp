@@ -83,16 +83,21 @@ DirStamp StampFrom(const struct stat& st) {
     return stamp;
 }
 
+// Whether a folder's stat is the remembered folder's with the same change time.
+bool SameAsRemembered(const ListingMemo& memo, const struct stat& st) {
+    return S_ISDIR(st.st_mode) && st.st_dev == memo.device && st.st_ino == memo.inode &&
+           st.st_ctim.tv_sec == memo.change.tv_sec && st.st_ctim.tv_nsec == memo.change.tv_nsec;
+}
+
 // Whether the remembered folder is still there under its path with the same change time.
 bool Unchanged(const ListingMemo& memo) {
     struct stat st;
-    return stat(memo.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == memo.device &&
-           st.st_ino == memo.inode && st.st_ctim.tv_sec == memo.change.tv_sec &&
-           st.st_ctim.tv_nsec == memo.change.tv_nsec;
+    return stat(memo.host.c_str(), &st) == 0 && SameAsRemembered(memo, st);
 }
 
-// The remembered entries a reader wants; a link is shown as what it points to now.
-Listing Recall(const ListingMemo& memo, EntryFilter filter) {
+// The remembered entries a reader wants; a link is shown as what it points to now, looked at
+// through `folder`, the folder's open handle, or by its path when there is none.
+Listing Recall(const ListingMemo& memo, EntryFilter filter, int folder = -1) {
     Listing listing;
     listing.path = memo.canonical;
     // Unchanged since a settled reading: settled still.
@@ -104,8 +109,9 @@ Listing Recall(const ListingMemo& memo, EntryFilter filter) {
         EntryType type = e.entry.type;
         if (e.entry.link) {
             struct stat st;
-            std::string target = HostChildPath(memo.host, e.hostName);
-            type = stat(target.c_str(), &st) == 0 ? TypeOfMode(st.st_mode) : EntryType::Other;
+            const int seen = folder >= 0 ? fstatat(folder, e.hostName.c_str(), &st, 0)
+                                         : stat(HostChildPath(memo.host, e.hostName).c_str(), &st);
+            type = seen == 0 ? TypeOfMode(st.st_mode) : EntryType::Other;
         }
         if ((type == EntryType::Directory) != (filter == EntryFilter::Folders))
             continue;
@@ -136,21 +142,35 @@ bool StampIsSettled(std::int64_t changeSec, std::int64_t changeNsec, std::int64_
 Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filter) {
     // The folder is opened as spelled first; only when that name is missing is it looked up
     // without regard to case. The open needs no stat before it, which a large tree of small
-    // folders would feel.
-    ResolvedPath r = state_->Parse(path);
-    ListingMemo& memo = state_->lastListing;
-    if (memo.valid && memo.host == r.host && Unchanged(memo))
-        return Recall(memo, filter);
+    // folders would feel. Inside a scope a folder below a kept one is opened from it, never
+    // through a link: a folder swapped for one is refused, and the walk cannot leave its tree.
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-    UniqueFd fd(openat(r.atFd, r.AtPath(), kFlags));
-    if (!fd && errno == ENOENT) {
-        state_->Locate(r);
-        if (!r.exists)
-            throw Error(ErrorKind::NotFound, path, "no such folder");
-        fd = UniqueFd(openat(r.atFd, r.AtPath(), kFlags));
+    ListingMemo& memo = state_->lastListing;
+    // The second reading of a folder kept open asks its handle whether it changed.
+    if (const ScopedFolder* kept = state_->KeptFolderOf(path); kept != nullptr && memo.valid) {
+        struct stat st;
+        if (memo.host == kept->host && fstat(kept->fd->Get(), &st) == 0 &&
+            SameAsRemembered(memo, st))
+            return Recall(memo, filter, kept->fd->Get());
     }
-    if (!fd)
-        ThrowSystemError(errno, path, "open");
+    ResolvedPath r;
+    UniqueFd fd = state_->OpenBelowKept(path, kFlags, r);
+    const bool below = static_cast<bool>(fd);
+    if (!below) {
+        r = state_->Parse(path);
+        if (memo.valid && memo.host == r.host && Unchanged(memo))
+            return Recall(memo, filter);
+        const int flags = kFlags | (r.FollowsLastLink() ? 0 : O_NOFOLLOW);
+        fd = UniqueFd(openat(r.atFd, r.AtPath(), flags));
+        if (!fd && errno == ENOENT) {
+            state_->Locate(r);
+            if (!r.exists)
+                throw Error(ErrorKind::NotFound, path, "no such folder");
+            fd = UniqueFd(openat(r.atFd, r.AtPath(), flags));
+        }
+        if (!fd)
+            ThrowSystemError(errno, path, "open");
+    }
 
     Listing listing;
     listing.path = r.Canonical();
@@ -158,7 +178,13 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
     // same folder; its change time is taken before its entries are read, so that a change while
     // they are read shows as a new one.
     struct stat st;
-    if (fstat(fd.Get(), &st) == 0)
+    const bool statted = fstat(fd.Get(), &st) == 0;
+    if (below && statted && memo.valid && memo.host == r.host && SameAsRemembered(memo, st)) {
+        listing = Recall(memo, filter, fd.Get());
+        state_->KeepFolder(listing.path, r, std::move(fd));
+        return listing;
+    }
+    if (statted)
         listing.stamp = StampFrom(st);
     const bool remember = listing.stamp.settled;
     if (remember) {
@@ -194,7 +220,7 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
 
             DirEntry entry;
             std::size_t length = std::strlen(name);
-            if (std::memchr(name, '\\', length) != nullptr)
+            if (ChangesInWindowsForm(std::string_view(name, length)))
                 entry.name = WindowsName(std::string_view(name, length));
             else
                 entry.name.assign(name, length);
@@ -230,7 +256,9 @@ DirStamp LinuxFileSystem::StampOf(const std::string& path) {
         if (!r.exists)
             return {};
         st = r.st;
-        if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
+        // A link inside a scope is not what the walk listed: it gets no stamp, so the walk
+        // reads the folder again, which refuses the link.
+        if (S_ISLNK(st.st_mode) && (!r.FollowsLastLink() || stat(r.host.c_str(), &st) != 0))
             return {};
     } catch (const Error&) {
         return {};

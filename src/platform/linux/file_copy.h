@@ -1,6 +1,6 @@
 #pragma once
-// Copying a file without ever leaving a partial one: the data goes into a hidden temporary file
-// in the target folder, which takes the target's name only once it is complete. An existing
+// Copying a file without ever leaving a partial one: the data goes into a temporary file in the
+// target folder, which takes the target's name only once it is complete. An existing
 // target is therefore replaced by a whole copy or not at all, and a failure (a full disk, a read
 // error) removes the temporary file and leaves the old target as it was.
 
@@ -19,6 +19,21 @@ struct OpenedFile {
     struct stat st {};
 };
 
+// Whether the name of `r`, about to be made, is known to be free without a lookup of it on the
+// disk: the folder's names, from its index or one reading of a small folder (folder_names.h),
+// hold none like it. A copy or move into a folder asks for every new name, and a lookup of a
+// missing name costs more than any other (the kernel makes and drops an entry for it each time)
+// before the search of the folder that it needs all the same. When the name is not known to be
+// free, the caller looks it up as any path.
+struct NameCheck {
+    bool free = false;
+    bool folderTaken = false;
+    struct stat folder {};
+    // The folder's stat, when the check took it.
+    const struct stat* Folder() const { return folderTaken ? &folder : nullptr; }
+};
+NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names);
+
 // Opens a regular file, or the regular file a link points to, for reading. Anything else (a
 // folder, a FIFO, socket or device, a link that leads nowhere) is refused with NotAFile before
 // it is opened: opening a FIFO can block, and opening a device can act on it.
@@ -30,43 +45,55 @@ OpenedFile OpenRegularFile(const ResolvedPath& source);
 // lie outside the folder the user sees, is never written.
 void CheckReplaceable(const ResolvedPath& target);
 
-// A hidden temporary file in a folder, removed when it goes out of scope unless it was put in
-// place.
+// The file a copy is written into before it takes the target's name. Where the file system can
+// make a file without a name (O_TMPFILE) and can report no failed write only at close, it has
+// none until it is complete: nothing of it is ever visible, and a failure, or a crash, leaves
+// nothing behind. Elsewhere, and where the target exists (a link cannot replace it), it is a
+// hidden file beside the target, removed when it goes out of scope unless it was put in place.
 class TemporaryFile {
 public:
-    // Made in the folder of `target`, relative to its kept folder where it has one.
-    explicit TemporaryFile(const ResolvedPath& target);
+    // Made in the folder of `target`, relative to its kept folder where it has one. `folder` is
+    // that folder's stat when the caller has just taken it.
+    explicit TemporaryFile(const ResolvedPath& target, const struct stat* folder = nullptr);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int Fd() const { return fd_.Get(); }
     const std::string& Windows() const { return windows_; }
-    // Closes the file; throws when the file system reports a failed write only now.
-    void Finish();
-    // Renames it onto `target` in one step, replacing what is there.
+    // Puts the complete file at `target` in one step, replacing what is there.
     void ReplaceOnto(const ResolvedPath& target);
-    // Puts it at `target`; fails with Exists when anything is there.
-    void PlaceAt(const std::string& target);
+    // Puts the complete file at `target`; fails with Exists when anything is there.
+    void PlaceAt(const ResolvedPath& target);
 
 private:
-    // The path the *at calls take with folderFd_.
+    bool OpenUnnamed(const ResolvedPath& target, const struct stat* folder);
+    void OpenNamed();
+    // Gives the unnamed file the name `at` (relative to folderFd_); false when the name is taken.
+    bool LinkAs(const char* at);
+    // Closes the file; throws when the file system reports a failed write only now.
+    void Close();
+    // The name of a named temporary file, as the *at calls take it with folderFd_.
     const char* AtPath() const;
 
-    std::string path_;
+    std::string folder_; // the target's host folder
     int folderFd_ = AT_FDCWD;
     std::string windows_;
+    std::string path_; // the hidden name, once the file has one
     UniqueFd fd_;
     bool placed_ = false;
 };
 
 // Copies the data, the permission bits and the times of an open regular file into a temporary
-// file and finishes it. `buffer` is kept by the caller for the read/write copy.
+// file. `buffer` is kept by the caller for the read/write copy.
 void CopyContents(const OpenedFile& source, TemporaryFile& target, std::vector<char>& buffer);
 
 // Renames `from` to `to` unless something is at `to` (Exists), in one step where the file system
 // can (renameat2 with RENAME_NOREPLACE). Returns false when `to` is on another file system.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to,
                             const std::string& windowsPath, bool folder);
+// The same with each name relative to a folder's handle (or AT_FDCWD), as the *at calls take it.
+bool RenameWithoutReplacingAt(int fromFd, const char* from, int toFd, const char* to,
+                              const std::string& windowsPath, bool folder);
 
 } // namespace tavix

@@ -34,8 +34,8 @@ std::uint64_t LinuxFileSystem::FileLen(const std::string& path) {
     if (!r.exists)
         throw Error(ErrorKind::NotFound, path, "no such file");
     struct stat st = r.st;
-    if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
-        throw Error(ErrorKind::NotAFile, path, "a link that leads nowhere");
+    if (S_ISLNK(st.st_mode) && (!r.FollowsLastLink() || stat(r.host.c_str(), &st) != 0))
+        throw Error(ErrorKind::NotAFile, path, "a link that leads nowhere, or inside a tree");
     if (!S_ISREG(st.st_mode))
         throw Error(ErrorKind::NotAFile, path, "not a regular file");
     return static_cast<std::uint64_t>(st.st_size);
@@ -44,7 +44,11 @@ std::uint64_t LinuxFileSystem::FileLen(const std::string& path) {
 std::string LinuxFileSystem::DirQuery(const std::string& path, QueryAttr attr) {
     ResolvedPath r;
     try {
-        r = state_->Resolve(path);
+        // The existence test of a copy into a folder it fills asks for names that are free.
+        r = state_->Parse(path);
+        if (CheckFreeName(r, state_->folderNames).free)
+            return {};
+        state_->Locate(r);
     } catch (const Error& error) {
         // A folder on the way that is missing, or is a file, means there is no file there; a
         // drive that cannot be reached is the caller's failure.
@@ -74,12 +78,15 @@ std::string LinuxFileSystem::DirQuery(const std::string& path, QueryAttr attr) {
 
 void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
     // Phases: open the origin, a regular file only; find the target, where an existing file in
-    // any letter case is the one replaced; copy into a temporary file beside the target; rename
-    // it over the target. No fsync: Disk Copy flushes a removable disk as a whole.
+    // any letter case is the one replaced; copy into a temporary file beside the target; give it
+    // the target's name. No fsync: Disk Copy flushes a removable disk as a whole.
     OpenedFile source = OpenRegularFile(state_->Resolve(from));
-    ResolvedPath target = state_->Resolve(to);
+    ResolvedPath target = state_->Parse(to);
+    const NameCheck name = CheckFreeName(target, state_->folderNames);
+    if (!name.free)
+        state_->Locate(target);
     CheckReplaceable(target);
-    TemporaryFile temporary(target);
+    TemporaryFile temporary(target, name.Folder());
     CopyContents(source, temporary, state_->copyBuffer);
     temporary.ReplaceOnto(target);
 }
@@ -107,14 +114,17 @@ void LinuxFileSystem::Kill(const std::string& path) {
 }
 
 void LinuxFileSystem::MkDir(const std::string& path) {
-    ResolvedPath r = state_->Resolve(path);
+    ResolvedPath r = state_->Parse(path);
+    if (!CheckFreeName(r, state_->folderNames).free)
+        state_->Locate(r);
     if (r.exists)
         throw Error(ErrorKind::Exists, path, "exists");
     if (mkdirat(r.atFd, r.AtPath(), 0777) != 0)
         ThrowSystemError(errno, path, "mkdir");
-    // A tree copy makes a folder to fill it next: inside a scope it is kept from the start.
-    if (state_->scopeDepth > 0) {
-        UniqueFd fd(openat(r.atFd, r.AtPath(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // A tree copy makes a folder to fill it next: inside a scope it is kept from the start,
+    // unless something else took its place at once.
+    if (state_->InScope()) {
+        UniqueFd fd(openat(r.atFd, r.AtPath(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd)
             state_->KeepFolder(path, r, std::move(fd));
     }

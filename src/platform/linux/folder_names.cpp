@@ -80,11 +80,12 @@ FolderNames::~FolderNames() {
 
 std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folder,
                                                         std::string_view name,
-                                                        const struct stat* folderStat) {
+                                                        const struct stat* folderStat,
+                                                        int folderFd) {
     struct stat st;
     if (folderStat != nullptr)
         st = *folderStat;
-    else if (stat(folder.c_str(), &st) != 0)
+    else if ((folderFd >= 0 ? fstat(folderFd, &st) : stat(folder.c_str(), &st)) != 0)
         return std::nullopt;
     // The queued events matter only to an index that is about to answer; they may also end it
     // (its folder is gone, and the inode number taken by another).
@@ -93,7 +94,7 @@ std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folde
         CatchUp();
     auto known = byInode_.find(key);
     if (known == byInode_.end())
-        return Read(folder, name, st);
+        return Read(folder, name, st, folderFd);
     Index& index = byWatch_.at(known->second);
     recent_.splice(recent_.begin(), recent_, index.recent);
     auto spellings = index.names.find(Folded(name));
@@ -102,9 +103,35 @@ std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folde
     return *spellings->second.begin();
 }
 
+FolderNames::Presence FolderNames::PresenceOf(const std::string& folder, std::string_view name,
+                                              const struct stat& folderStat, int folderFd) {
+    const std::pair<dev_t, ino_t> key{folderStat.st_dev, folderStat.st_ino};
+    if (byInode_.count(key) != 0)
+        CatchUp();
+    auto known = byInode_.find(key);
+    if (known != byInode_.end()) {
+        Index& index = byWatch_.at(known->second);
+        recent_.splice(recent_.begin(), recent_, index.recent);
+        auto spellings = index.names.find(Folded(name));
+        return spellings == index.names.end() || spellings->second.empty() ? Presence::Free
+                                                                           : Presence::Taken;
+    }
+    // A folder of a few hundred names fits in one block of ext4 and in as few bytes on the
+    // other file systems: one reading call.
+    constexpr off_t kSmallFolderBytes = 4096;
+    if (folderStat.st_size > kSmallFolderBytes)
+        return Presence::Unknown;
+    bool readWhole = false;
+    if (Read(folder, name, folderStat, folderFd, &readWhole))
+        return Presence::Taken;
+    return readWhole ? Presence::Free : Presence::Unknown;
+}
+
 std::optional<std::string> FolderNames::Read(const std::string& folder, std::string_view name,
-                                             const struct stat& seen) {
-    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                                             const struct stat& seen, int folderFd,
+                                             bool* readWhole) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    UniqueFd fd(folderFd >= 0 ? openat(folderFd, ".", kFlags) : open(folder.c_str(), kFlags));
     if (!fd)
         return std::nullopt;
     if (buffer_.size() < kBufferSize)
@@ -140,6 +167,8 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
         }
     };
     const bool complete = readAll(false);
+    if (readWhole != nullptr)
+        *readWhole = complete;
     // A folder that misses twice in a row is being filled (a copy asks for every new name), and
     // a large one costs a long reading at every miss: both get an index.
     const std::pair<dev_t, ino_t> key{seen.st_dev, seen.st_ino};
@@ -171,6 +200,8 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
     if (watch < 0)
         return best;
     if (lseek(fd.Get(), 0, SEEK_SET) != 0 || !readAll(true)) {
+        if (readWhole != nullptr)
+            *readWhole = false;
         inotify_rm_watch(inotify_, watch);
         return best;
     }

@@ -6,11 +6,12 @@
 // Linux has no call that answers that: the folder must be read. Reading a large folder at every
 // new name makes filling it quadratic, so large folders, and folders being filled, of local
 // file systems keep an index of their names, folded, that inotify keeps in step with every
-// change to the folder, ours and everyone else's. The index answers exactly what a fresh reading would: it is built after its
-// watch is in place, every change after that arrives as an event, and a lost event (an overflow
-// of the queue) or a watch that ends drops the index. A small folder is read at every lookup
-// unless it misses twice in a row (it is being filled); folders of file systems where inotify
-// cannot see every change (network, FUSE, overlay), and a machine without inotify, always are.
+// change to the folder, ours and everyone else's. The index answers exactly what a fresh reading
+// would: it is built after its watch is in place, every change after that arrives as an event, and
+// a lost event (an overflow of the queue) or a watch that ends drops the index. A small folder is
+// read at every lookup unless it misses twice in a row (it is being filled); folders of file
+// systems where inotify cannot see every change (network, FUSE, overlay), and a machine without
+// inotify, always are.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -38,9 +39,20 @@ public:
     // The name in host folder `folder` equal to `name` without regard to case, the first in
     // listing order (names equal without regard to case fold alike, so the first is the least
     // in byte order); none when there is none or the folder cannot be read. `folderStat` is the
-    // folder's stat when the caller has just taken it.
+    // folder's stat when the caller has just taken it; `folderFd` an open handle of it, through
+    // which it is then read instead of by its path (a folder swapped for a link meanwhile is
+    // not the one the handle holds).
     std::optional<std::string> FindWithoutCase(const std::string& folder, std::string_view name,
-                                               const struct stat* folderStat = nullptr);
+                                               const struct stat* folderStat = nullptr,
+                                               int folderFd = -1);
+    // Whether host folder `folder` holds a name equal to `name` without regard to case, as its
+    // index (brought up to date) tells, or else a reading of it when its stat says it is small,
+    // a few hundred names at most (the reading may give it an index, as a lookup's does).
+    // Unknown for a large folder without an index, or one that could not be read to its end.
+    // `folderStat` and `folderFd` are as for FindWithoutCase.
+    enum class Presence { Free, Taken, Unknown };
+    Presence PresenceOf(const std::string& folder, std::string_view name,
+                        const struct stat& folderStat, int folderFd = -1);
 
 private:
     struct Index {
@@ -58,8 +70,10 @@ private:
     void DropAll();
     // Reads a folder that has no index, and builds one for it when it is large or missed again,
     // and watchable. `seen` is the folder's stat as the lookup took it.
+    // `readWhole`, when given, tells whether the folder was read to its end.
     std::optional<std::string> Read(const std::string& folder, std::string_view name,
-                                    const struct stat& seen);
+                                    const struct stat& seen, int folderFd,
+                                    bool* readWhole = nullptr);
 
     static constexpr int kNotYet = -2;
     int inotify_ = kNotYet; // -1 when the machine has none to give

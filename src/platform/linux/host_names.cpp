@@ -13,6 +13,10 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+bool IsMarkAt(std::string_view text, std::size_t i, std::string_view mark) {
+    return text.compare(i, mark.size(), mark) == 0;
+}
+
 } // namespace
 
 void AppendHostName(std::string& out, std::string_view windowsName) {
@@ -20,10 +24,16 @@ void AppendHostName(std::string& out, std::string_view windowsName) {
         out += windowsName;
         return;
     }
+    const std::size_t mark = kBackslashStandIn.size();
     for (std::size_t i = 0; i < windowsName.size();) {
-        if (windowsName.compare(i, kBackslashStandIn.size(), kBackslashStandIn) == 0) {
+        if (IsMarkAt(windowsName, i, kStandInEscape) &&
+            (IsMarkAt(windowsName, i + mark, kBackslashStandIn) ||
+             IsMarkAt(windowsName, i + mark, kStandInEscape))) {
+            out += windowsName.substr(i + mark, mark);
+            i += 2 * mark;
+        } else if (IsMarkAt(windowsName, i, kBackslashStandIn)) {
             out += '\\';
-            i += kBackslashStandIn.size();
+            i += mark;
         } else {
             out += windowsName[i++];
         }
@@ -31,15 +41,23 @@ void AppendHostName(std::string& out, std::string_view windowsName) {
 }
 
 void AppendWindowsName(std::string& out, std::string_view hostName) {
-    if (hostName.find('\\') == std::string_view::npos) {
+    if (!ChangesInWindowsForm(hostName)) {
         out += hostName;
         return;
     }
-    for (char c : hostName) {
-        if (c == '\\')
+    const std::size_t mark = kBackslashStandIn.size();
+    for (std::size_t i = 0; i < hostName.size();) {
+        if (hostName[i] == '\\') {
             out += kBackslashStandIn;
-        else
-            out += c;
+            ++i;
+        } else if (IsMarkAt(hostName, i, kBackslashStandIn) ||
+                   IsMarkAt(hostName, i, kStandInEscape)) {
+            out += kStandInEscape;
+            out += hostName.substr(i, mark);
+            i += mark;
+        } else {
+            out += hostName[i++];
+        }
     }
 }
 
@@ -97,13 +115,12 @@ std::string WindowsPathOf(char letter, std::string_view hostPath, std::size_t ro
     if (!below.empty() && below.front() == '/')
         below.remove_prefix(1);
     out.reserve(3 + below.size());
-    for (char c : below) {
-        if (c == '/')
+    for (std::size_t begin = 0; begin < below.size();) {
+        std::size_t end = std::min(below.find('/', begin), below.size());
+        if (begin > 0)
             out += '\\';
-        else if (c == '\\')
-            out += kBackslashStandIn;
-        else
-            out += c;
+        AppendWindowsName(out, below.substr(begin, end - begin));
+        begin = end + 1;
     }
     return out;
 }

@@ -3,8 +3,11 @@
 //
 // A Windows path is a drive designator and components separated by "\" (or "/", which Windows
 // accepts too). A host name may hold a "\", which the program would take for a separator: it is
-// shown as U+F05C, a private-use character no real name uses, and mapped back on the way down.
-// Every other byte, valid UTF-8 or not, passes untouched, so every host name round-trips.
+// shown as U+F05C, a private-use character, and mapped back on the way down. A host name can
+// hold U+F05C itself (a name is any bytes), so a U+F05C of the host name is shown escaped by
+// U+F05D, and so is a U+F05D: "a\b" and "a<U+F05C>b" stay two names, and the file shown is the
+// file acted on. Every other byte, valid UTF-8 or not, passes untouched, so every host name
+// round-trips. A U+F05D that escapes nothing stands for itself.
 
 #include <cstddef>
 #include <string>
@@ -14,9 +17,16 @@ namespace tavix {
 
 // The UTF-8 form of U+F05C, the stand-in for a "\" inside a host name.
 inline constexpr std::string_view kBackslashStandIn = "\xEF\x81\x9C";
+// The UTF-8 form of U+F05D, written before a U+F05C or U+F05D that is part of the host name.
+inline constexpr std::string_view kStandInEscape = "\xEF\x81\x9D";
 
 // Appends the host form of one Windows path component to `out`.
 void AppendHostName(std::string& out, std::string_view windowsName);
+// Whether a host name is written otherwise as a Windows name: it holds a "\" or a byte that
+// may begin either mark. Most names do not, and are taken as they are.
+inline bool ChangesInWindowsForm(std::string_view hostName) {
+    return hostName.find_first_of("\\\xEF") != std::string_view::npos;
+}
 // Appends the Windows form of one host name to `out`.
 void AppendWindowsName(std::string& out, std::string_view hostName);
 std::string WindowsName(std::string_view hostName);

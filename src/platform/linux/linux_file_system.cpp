@@ -25,6 +25,17 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
+// A host path as the drive map compares it: every run of "/" written once, none at the end.
+// Paths from the environment (XDG_DATA_HOME, HOME) may be written with doubled slashes.
+std::string PlainHostPath(std::string_view path) {
+    std::string plain;
+    plain.reserve(path.size());
+    for (char c : path)
+        if (c != '/' || plain.empty() || plain.back() != '/')
+            plain += c;
+    return WithoutTrailingSlashes(std::move(plain));
+}
+
 // Makes a folder and the folders above it that are missing, private to the user as the XDG
 // base directory rules ask for the data folder.
 void MakeFolders(const std::string& host) {
@@ -115,7 +126,7 @@ const DriveMapping* LinuxFileSystem::State::Drive(char letter) const {
 }
 
 std::optional<std::string> LinuxFileSystem::State::WindowsPath(std::string_view hostPath) const {
-    std::string host = WithoutTrailingSlashes(std::string(hostPath));
+    std::string host = PlainHostPath(hostPath);
     const DriveMapping* best = nullptr;
     for (const DriveMapping& d : drives) {
         const std::string& root = d.hostRoot;
@@ -172,6 +183,10 @@ std::string LinuxFileSystem::CurrentDirectory(char driveLetter) {
 
 void LinuxFileSystem::BeginFolderScope() {
     ++state_->scopeDepth;
+}
+
+void LinuxFileSystem::AddFolderScopeRoot(const std::string& path) {
+    state_->AddScopeRoot(path);
 }
 
 void LinuxFileSystem::EndFolderScope() {

@@ -72,8 +72,10 @@ public:
     int ShellExecute(const std::string& file, const std::string& directory,
                      int showCommand) override;
     // Inside a scope, a call on a name in a folder met before resolves only that name, relative
-    // to the folder's handle kept open (linux_state.h, ScopedFolder).
+    // to the folder's handle kept open, and a folder below a root or a kept folder is opened
+    // from it without following a link (linux_state.h, ScopedFolder).
     void BeginFolderScope() override;
+    void AddFolderScopeRoot(const std::string& path) override;
     void EndFolderScope() override;
 
 private:

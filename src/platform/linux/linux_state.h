@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <list>
 #include <memory>
 #include <optional>
@@ -35,7 +34,12 @@ struct ResolvedPath {
                          // not on disk and another spelling of it was found
     // An open handle of the entry's folder, when a folder scope keeps one; the *at calls then
     // take AtPath() relative to it. AT_FDCWD otherwise, with AtPath() the whole host path.
+    // Relative to a kept folder a link at the last component is never followed: the callers of
+    // a scope list no links, so one found there was put in place of what they listed.
     int atFd = AT_FDCWD;
+    // Keeps atFd open for as long as the path is used, even when the scope lets the folder go
+    // meanwhile (to keep another), so that the number never comes to name another file.
+    std::shared_ptr<const UniqueFd> atHandle;
 
     bool IsRoot() const { return host.size() == rootLength; }
     // The host name of the last component ("" for a root).
@@ -54,18 +58,26 @@ struct ResolvedPath {
     const char* AtPath() const {
         return atFd == AT_FDCWD ? host.c_str() : host.c_str() + NameOffset(host);
     }
+    // Whether a link at the last component may be followed to what it points to.
+    bool FollowsLastLink() const { return atFd == AT_FDCWD; }
 };
 
 // A folder that a folder scope (file_system.h) has resolved once: the calls on names inside it
-// look up only the name, relative to the handle. The caller's promise that nobody else renames
-// or removes the folder meanwhile is what makes that safe; the service's own RmDir and Rename
-// forget a folder they remove or move, with everything kept below it.
+// look up only the name, relative to the handle. The service's own RmDir and Rename forget a
+// folder they remove or move, with everything kept below it.
+//
+// A scope's roots are found by their whole host path, as any path is: the way to the start of a
+// tree may pass through links. Every folder below a kept one is opened from it, one name at a
+// time with O_NOFOLLOW, so a folder that someone swaps for a link while a tree routine runs is
+// refused, or the folder kept before the swap is used; the link's target is never reached.
 struct ScopedFolder {
     std::string windows; // the folder part of the callers' paths, or what read or made it
     char letter = 'c';
     std::size_t rootLength = 0;
     std::string host; // as spelled on disk
-    UniqueFd fd;      // the handle its reading opened, or an O_PATH one: either serves *at calls
+    // The handle its reading opened, or an O_PATH one: either serves *at calls.
+    std::shared_ptr<const UniqueFd> fd;
+    bool root = false; // a root of the scope: kept until the folder is removed or moved
 };
 
 // The last folder read whose change time had settled, with every entry: the tree routines list
@@ -104,9 +116,24 @@ struct LinuxFileSystem::State {
     std::optional<std::string> WindowsPath(std::string_view hostPath) const;
     std::string CurrentDirectoryOf(char letter) const;
     // Keeps a folder just read or made, under the Windows path it was read or made by, while a
-    // scope is open; closes it otherwise.
-    void KeepFolder(std::string windows, const ResolvedPath& folder, UniqueFd fd);
-    // Lets go of every kept folder that is `host` or lies below it, and of the folders met once.
+    // scope is open; closes it otherwise. A folder kept as a root stays one.
+    void KeepFolder(std::string windows, const ResolvedPath& folder, UniqueFd fd,
+                    bool root = false);
+    void KeepFolder(ScopedFolder folder);
+    // Finds and keeps a root of the open scope (file_system.h, AddFolderScopeRoot); a root that
+    // cannot be found is not kept, and the calls below it fail as they would outside a scope.
+    void AddScopeRoot(const std::string& windowsRoot);
+    bool InScope() const { return scopeDepth > 0 && !scopeStale; }
+    // The kept folder of exactly this Windows path inside a scope, or null.
+    const ScopedFolder* KeptFolderOf(std::string_view windows) {
+        return InScope() ? KeptFolder(windows) : nullptr;
+    }
+    // Opens the folder `windows` itself with `flags` inside a scope, from the nearest kept folder
+    // on its way, each folder after that with O_NOFOLLOW; `folder` then describes it. Invalid
+    // when no folder on its way is kept (or the path is not a plain one); the caller then goes
+    // the whole way. Throws when a folder on the way is missing, is a file or is a link.
+    UniqueFd OpenBelowKept(std::string_view windows, int flags, ResolvedPath& folder);
+    // Lets go of every kept folder that is `host` or lies below it.
     void ForgetScopedFolders(std::string_view host);
     void EndScope();
 
@@ -123,19 +150,20 @@ struct LinuxFileSystem::State {
     int scopeDepth = 0;
     std::list<ScopedFolder> scopedFolders; // the most recently used first
     bool scopeStale = false;               // the drive map changed: keep and use no more
-    // Folders a scope met once without keeping them: the next call in one of them keeps it.
-    // A folder the walk has read or made is kept at once.
-    std::array<std::string, 4> metOnce;
-    std::size_t nextMetOnce = 0;
 
 private:
+    // Besides the roots, which stay.
     static constexpr std::size_t kScopedFolderLimit = 64;
 
     void LoadMountTable();
     ResolvedPath ParseAsSpelled(const std::string& windowsPath);
     // Parse of a path whose folder is kept (or can be kept now) by the open scope.
     bool ParseInScope(const std::string& windowsPath, ResolvedPath& r);
+    // The kept folder of a Windows folder path, opened now from a kept folder on its way when
+    // it is not kept yet; null when none on its way is kept.
     const ScopedFolder* ScopedFolderOf(std::string_view windowsFolder);
+    // The kept folder of exactly this Windows path, made the most recently used; null if none.
+    const ScopedFolder* KeptFolder(std::string_view windows);
     void ResolveWithoutCase(ResolvedPath& r, std::size_t known,
                             const struct stat* lastFolder = nullptr);
 };

@@ -43,6 +43,13 @@ bool SameEntry(const ResolvedPath& origin, const ResolvedPath& target) {
            SameInode(a, b);
 }
 
+// Whether `origin` is a link that leads to the file `target` is.
+bool LinkTo(const ResolvedPath& origin, const ResolvedPath& target) {
+    struct stat st;
+    return S_ISLNK(origin.st.st_mode) && !S_ISLNK(target.st.st_mode) &&
+           stat(origin.host.c_str(), &st) == 0 && SameInode(st, target.st);
+}
+
 // Changes the letter case of an entry's name.
 void RenameCase(const ResolvedPath& origin, const ResolvedPath& target) {
     const std::string renamed = target.SpelledHost();
@@ -76,12 +83,15 @@ void RenameCase(const ResolvedPath& origin, const ResolvedPath& target) {
 // must not be immutable (checked once it is open). Checked before anything is replaced, so that
 // the user is not left with the file in two places.
 void CheckRemovable(const ResolvedPath& origin) {
-    const std::string folder = origin.Folder();
-    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    // The folder is looked at through its kept handle where a scope keeps one.
+    const bool kept = origin.atFd != AT_FDCWD;
+    const std::string folder = kept ? "." : origin.Folder();
+    const int at = kept ? origin.atFd : AT_FDCWD;
+    if (faccessat(at, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         ThrowSystemError(errno, origin.Windows(), "access");
     struct stat st;
     uid_t me = geteuid();
-    if (stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0 && me != 0 &&
+    if (fstatat(at, folder.c_str(), &st, 0) == 0 && (st.st_mode & S_ISVTX) != 0 && me != 0 &&
         st.st_uid != me && origin.st.st_uid != me)
         throw Error(ErrorKind::AccessDenied, origin.Windows(), "a sticky folder");
 }
@@ -90,24 +100,27 @@ void CheckRemovable(const ResolvedPath& origin) {
 // is deleted. When the origin cannot be deleted, a copy that replaced nothing is removed again,
 // so the file stays where it was. A copy that replaced a target stays: removing it would lose
 // the replaced file's place for nothing, and the origin is still whole.
+// `folder` is the target folder's stat when the caller has just taken it.
 void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placement placement,
-                std::vector<char>& buffer) {
+                std::vector<char>& buffer, const struct stat* folder = nullptr) {
     CheckRemovable(origin);
     OpenedFile source = OpenRegularFile(origin);
     int flags = 0;
     if (ioctl(source.fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
         throw Error(ErrorKind::AccessDenied, origin.Windows(), "an immutable file");
-    TemporaryFile temporary(target);
+    TemporaryFile temporary(target, folder);
     CopyContents(source, temporary, buffer);
     if (placement == Placement::Replace)
         temporary.ReplaceOnto(target);
     else
-        temporary.PlaceAt(target.host);
-    if (unlink(origin.host.c_str()) != 0) {
+        temporary.PlaceAt(target);
+    // Relative to the kept folders, as everything before: never through a folder swapped for a
+    // link meanwhile.
+    if (unlinkat(origin.atFd, origin.AtPath(), 0) != 0) {
         int err = errno;
         if (placement == Placement::KeepExisting)
-            unlink(target.host.c_str());
+            unlinkat(target.atFd, target.AtPath(), 0);
         ThrowSystemError(err, origin.Windows(), "unlink");
     }
 }
@@ -124,7 +137,10 @@ void CheckMovable(const ResolvedPath& origin) {
 void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
     ResolvedPath origin = state_->Resolve(from);
     CheckMovable(origin);
-    ResolvedPath target = state_->Resolve(to);
+    ResolvedPath target = state_->Parse(to);
+    const NameCheck name = CheckFreeName(target, state_->folderNames);
+    if (!name.free)
+        state_->Locate(target);
     // A folder that moves is no longer where a scope found it.
     if (S_ISDIR(origin.st.st_mode))
         state_->ForgetScopedFolders(origin.host);
@@ -136,11 +152,12 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
         return;
     }
     const bool folder = S_ISDIR(origin.st.st_mode);
-    if (RenameWithoutReplacing(origin.host, target.host, to, folder))
+    if (RenameWithoutReplacingAt(origin.atFd, origin.AtPath(), target.atFd, target.AtPath(), to,
+                                 folder))
         return;
     if (folder)
         throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
-    MoveAcross(origin, target, Placement::KeepExisting, state_->copyBuffer);
+    MoveAcross(origin, target, Placement::KeepExisting, state_->copyBuffer, name.Folder());
 }
 
 void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
@@ -157,9 +174,11 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
         RenameCase(origin, target);
         return;
     }
-    if (target.exists && SameInode(origin.st, target.st)) {
+    if (target.exists && (SameInode(origin.st, target.st) || LinkTo(origin, target))) {
         // Two names of one file: a rename would leave both; removing the origin's name leaves
-        // the file at the target alone, as asked.
+        // the file at the target alone, as asked. So does a link that is moved onto the very
+        // file it points to, which the user sees as that file: a rename would put the link in
+        // the file's place, pointing to itself, and the file would be lost.
         if (unlink(origin.host.c_str()) != 0)
             ThrowSystemError(errno, from, "unlink");
         return;

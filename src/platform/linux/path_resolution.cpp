@@ -8,8 +8,9 @@
 // So an existing A.TXT is the target of a.txt, and a folder holding both a.txt and A.TXT still
 // reaches each by its exact name.
 //
-// Inside a folder scope a folder met once is kept open, and a name in it is looked up relative
-// to it: the kernel then walks one name, not the whole host path, for every file of a tree.
+// Inside a folder scope the folders worked in are kept open, and a name in one is looked up
+// relative to it: the kernel then walks one name, not the whole host path, for every file of a
+// tree. A folder below a kept one is opened from it, never through a link (linux_state.h).
 
 #include "platform/linux/linux_state.h"
 #include "platform/linux/system_error.h"
@@ -71,35 +72,133 @@ bool LinuxFileSystem::State::ParseInScope(const std::string& windowsPath, Resolv
     if (r.host.back() != '/')
         r.host += '/';
     AppendHostName(r.host, name);
-    r.atFd = folder->fd.Get();
+    r.atFd = folder->fd->Get();
+    r.atHandle = folder->fd;
     return true;
 }
 
-const ScopedFolder* LinuxFileSystem::State::ScopedFolderOf(std::string_view windowsFolder) {
+const ScopedFolder* LinuxFileSystem::State::KeptFolder(std::string_view windows) {
     for (auto it = scopedFolders.begin(); it != scopedFolders.end(); ++it) {
-        if (it->windows == windowsFolder) {
+        if (it->windows == windows) {
             if (it != scopedFolders.begin())
                 scopedFolders.splice(scopedFolders.begin(), scopedFolders, it);
             return &scopedFolders.front();
         }
     }
-    // A folder is kept from its second call on: opening it costs as much as the walk to it that
-    // it saves, which a folder of one file would never win back.
-    auto met = std::find(metOnce.begin(), metOnce.end(), windowsFolder);
-    if (met == metOnce.end()) {
-        metOnce[nextMetOnce] = windowsFolder;
-        nextMetOnce = (nextMetOnce + 1) % metOnce.size();
+    return nullptr;
+}
+
+const ScopedFolder* LinuxFileSystem::State::ScopedFolderOf(std::string_view windowsFolder) {
+    if (const ScopedFolder* kept = KeptFolder(windowsFolder))
+        return kept;
+    // Opening the folder from its kept parent costs one name's lookup, less than the whole
+    // path that a call in it would walk otherwise.
+    ResolvedPath folder;
+    UniqueFd fd = OpenBelowKept(windowsFolder, O_PATH | O_DIRECTORY | O_CLOEXEC, folder);
+    if (!fd)
         return nullptr;
+    KeepFolder(std::string(windowsFolder), folder, std::move(fd));
+    return &scopedFolders.front();
+}
+
+namespace {
+
+[[noreturn]] void ThrowOpenBelowKept(int err, std::string_view windows) {
+    const std::string path(windows);
+    if (err == ENOENT)
+        throw Error(ErrorKind::NotFound, path, "a folder on the way is missing");
+    // O_NOFOLLOW | O_DIRECTORY refuses a link with ENOTDIR, or ELOOP on some kernels.
+    if (err == ENOTDIR || err == ELOOP)
+        throw Error(ErrorKind::NotADirectory, path, "a file or a link on the way inside a tree");
+    ThrowSystemError(err, path, "openat");
+}
+
+} // namespace
+
+UniqueFd LinuxFileSystem::State::OpenBelowKept(std::string_view windows, int flags,
+                                               ResolvedPath& folder) {
+    if (!InScope() || windows.size() < 3 || DesignatorLetter(windows) == 0 || windows[2] != '\\' ||
+        windows.find('/') != std::string_view::npos || windows.find('\0') != std::string_view::npos)
+        return {};
+    // The names below the nearest kept folder on the way, the last one first.
+    std::vector<std::string_view> names;
+    std::string_view at = windows;
+    const ScopedFolder* base = KeptFolder(at);
+    while (base == nullptr) {
+        if (at.size() <= 3)
+            return {}; // the drive's root, not kept
+        const std::size_t separator = at.rfind('\\');
+        std::string_view name = at.substr(separator + 1);
+        if (name.empty() || name == "." || name == "..")
+            return {};
+        names.push_back(name);
+        at = at.substr(0, separator == 2 ? 3 : separator);
+        base = KeptFolder(at);
     }
-    met->clear();
-    // A folder that cannot be resolved or opened is not kept; the call then goes the whole way
-    // and fails there as it would outside a scope.
-    const std::string windows(windowsFolder);
+    // Held for the whole walk down: keeping the folders on the way may let the base go.
+    const std::shared_ptr<const UniqueFd> handle = base->fd;
+    folder.windows = windows;
+    folder.letter = base->letter;
+    folder.rootLength = base->rootLength;
+    folder.host = base->host;
+    folder.exists = true;
+    if (names.empty()) {
+        UniqueFd fd(openat(handle->Get(), ".", flags));
+        if (!fd)
+            ThrowOpenBelowKept(errno, windows);
+        return fd;
+    }
+
+    std::string prefix(at);
+    std::vector<ScopedFolder> onTheWay;
+    int current = handle->Get();
+    UniqueFd fd;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        const bool last = name + 1 == names.rend();
+        const int how =
+            (last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC) | O_NOFOLLOW | O_DIRECTORY;
+        std::string hostName;
+        AppendHostName(hostName, *name);
+        UniqueFd next(openat(current, hostName.c_str(), how));
+        if (!next && errno == ENOENT) {
+            // Another spelling of the name, looked for through the folder's handle.
+            std::optional<std::string> match =
+                folderNames.FindWithoutCase(folder.host, hostName, nullptr, current);
+            if (match) {
+                hostName = std::move(*match);
+                next = UniqueFd(openat(current, hostName.c_str(), how));
+            } else {
+                errno = ENOENT;
+            }
+        }
+        if (!next)
+            ThrowOpenBelowKept(errno, windows);
+        folder.host = HostChildPath(folder.host, hostName);
+        if (prefix.back() != '\\')
+            prefix += '\\';
+        prefix += *name;
+        if (last) {
+            fd = std::move(next);
+            break;
+        }
+        current = next.Get();
+        onTheWay.push_back({prefix, folder.letter, folder.rootLength, folder.host,
+                            std::make_shared<const UniqueFd>(std::move(next)), false});
+    }
+    // The folders on the way are kept too: the walk goes on below them.
+    for (ScopedFolder& kept : onTheWay)
+        KeepFolder(std::move(kept));
+    return fd;
+}
+
+void LinuxFileSystem::State::AddScopeRoot(const std::string& windowsRoot) {
+    if (!InScope())
+        return;
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     ResolvedPath r;
     UniqueFd fd;
     try {
-        r = ParseAsSpelled(windows);
+        r = ParseAsSpelled(windowsRoot);
         fd = UniqueFd(open(r.host.c_str(), kFlags));
         if (!fd && errno == ENOENT) {
             Locate(r);
@@ -107,31 +206,50 @@ const ScopedFolder* LinuxFileSystem::State::ScopedFolderOf(std::string_view wind
                 fd = UniqueFd(open(r.host.c_str(), kFlags));
         }
     } catch (const Error&) {
-        return nullptr;
+        return;
     }
     if (!fd)
-        return nullptr;
-    KeepFolder(windows, r, std::move(fd));
-    return &scopedFolders.front();
+        return;
+    // The walk names the folders below a root as the file system spells them.
+    auto handle = std::make_shared<const UniqueFd>(std::move(fd));
+    const std::string canonical = r.Canonical();
+    if (canonical != windowsRoot)
+        KeepFolder({canonical, r.letter, r.rootLength, r.host, handle, true});
+    KeepFolder({windowsRoot, r.letter, r.rootLength, r.host, handle, true});
 }
 
 void LinuxFileSystem::State::KeepFolder(std::string windows, const ResolvedPath& folder,
-                                        UniqueFd fd) {
-    if (scopeDepth == 0 || scopeStale)
+                                        UniqueFd fd, bool root) {
+    KeepFolder({std::move(windows), folder.letter, folder.rootLength, folder.host,
+                std::make_shared<const UniqueFd>(std::move(fd)), root});
+}
+
+void LinuxFileSystem::State::KeepFolder(ScopedFolder folder) {
+    if (!InScope())
         return;
     auto kept = std::find_if(scopedFolders.begin(), scopedFolders.end(),
-                             [&](const ScopedFolder& f) { return f.windows == windows; });
-    if (kept != scopedFolders.end())
+                             [&](const ScopedFolder& f) { return f.windows == folder.windows; });
+    if (kept != scopedFolders.end()) {
+        folder.root = folder.root || kept->root;
         scopedFolders.erase(kept);
-    else if (scopedFolders.size() >= kScopedFolderLimit)
-        scopedFolders.pop_back();
-    scopedFolders.push_front(
-        {std::move(windows), folder.letter, folder.rootLength, folder.host, std::move(fd)});
+    }
+    scopedFolders.push_front(std::move(folder));
+    // The least recently used folder that is no root goes; a root stays until it is removed.
+    const auto others = std::count_if(scopedFolders.begin(), scopedFolders.end(),
+                                      [](const ScopedFolder& f) { return !f.root; });
+    if (static_cast<std::size_t>(others) <= kScopedFolderLimit)
+        return;
+    for (auto it = scopedFolders.end(); it != scopedFolders.begin();) {
+        --it;
+        if (!it->root) {
+            scopedFolders.erase(it);
+            return;
+        }
+    }
 }
 
 void LinuxFileSystem::State::EndScope() {
     scopedFolders.clear();
-    metOnce.fill({});
     scopeStale = false;
 }
 
@@ -145,8 +263,6 @@ void LinuxFileSystem::State::ForgetScopedFolders(std::string_view host) {
         const std::size_t end = kept.find('/', std::min(host.size(), kept.size()));
         return EqualsNoCase(kept.substr(0, end), host);
     });
-    // A folder met once is known by its Windows path only; a new folder of its name is new.
-    metOnce.fill({});
 }
 
 ResolvedPath LinuxFileSystem::State::ParseAsSpelled(const std::string& windowsPath) {
@@ -243,11 +359,16 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
                 ThrowSystemError(err, r.Windows(), "lstat");
         }
 
-        std::optional<std::string> match =
-            folderNames.FindWithoutCase(path.substr(0, folderLength), name, folderStat);
+        // The last name of a path relative to a kept folder is looked for through the folder's
+        // handle, and found there, never by the whole path.
+        const bool relative = folderStat != nullptr && r.atFd != AT_FDCWD;
+        std::optional<std::string> match = folderNames.FindWithoutCase(
+            path.substr(0, folderLength), name, folderStat, relative ? r.atFd : -1);
         if (match) {
             path.replace(nameAt, std::string::npos, *match);
-            if (lstat(path.c_str(), &r.st) == 0) {
+            const int found = relative ? fstatat(r.atFd, match->c_str(), &r.st, AT_SYMLINK_NOFOLLOW)
+                                       : lstat(path.c_str(), &r.st);
+            if (found == 0) {
                 if (last)
                     r.spelled = std::string(name);
                 continue;
