@@ -128,9 +128,11 @@ public:
                              int showCommand) = 0;
 
     // Between these two calls the caller promises that the folders it works in are renamed or
-    // removed by nobody but itself, through this service. The service may then keep what it
-    // learnt of a folder (where it is on the host, an open handle of it) for the next call on a
-    // name inside it, instead of finding the folder again from the drive's root for every file.
+    // removed by nobody but itself, through this service, and that nobody else puts anything
+    // into the folders it makes meanwhile. The service may then keep what it learnt of a folder
+    // (where it is on the host, an open handle of it, the names made in a folder it made) for
+    // the next call on a name inside it, instead of finding the folder again from the drive's
+    // root for every file.
     // Scopes may nest; what was kept is let go when the outermost one ends.
     virtual void BeginFolderScope() {}
     // Names a folder that the open scope's caller works below, such as the start folder of a

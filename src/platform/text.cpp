@@ -138,7 +138,21 @@ std::string FoldCase(std::string_view text) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a == b) return true;
-    return FoldCase(a) == FoldCase(b);
+    // Paths are mostly ASCII: they are compared in place up to the first byte that is not,
+    // and only the rest is folded (a character such as the Kelvin sign folds onto an ASCII
+    // letter, so the rest cannot be judged byte by byte).
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80)
+            break;
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return FoldCase(a.substr(i)) == FoldCase(b.substr(i));
 }
 
 bool ListsBefore(std::string_view a, std::string_view b) {

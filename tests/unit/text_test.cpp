@@ -22,6 +22,10 @@ TEST(CaseFolding, FoldsUnicodeAndKeepsInvalidBytes) {
     EXPECT_TRUE(EqualsNoCase("A.TXT", "a.txt"));
     EXPECT_TRUE(EqualsNoCase("\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89")); // Été, éTÉ
     EXPECT_FALSE(EqualsNoCase("a\xff", "a\xfe"));
+    // An ASCII start compared in place, the rest folded: the Kelvin sign still equals k.
+    EXPECT_TRUE(EqualsNoCase("C:\\Dir\\\xe2\x84\xaa", "c:\\dir\\k"));
+    EXPECT_FALSE(EqualsNoCase("c:\\dir\\ka", "C:\\DIR\\K"));
+    EXPECT_FALSE(EqualsNoCase("c:\\dir\\x\xc3\x89", "c:\\dir\\y\xc3\xa9"));
     EXPECT_EQ(FoldCase("AB\xff"), "ab\xff");
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/host_names.h"
 #include "platform/linux/system_error.h"
+#include "platform/text.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -282,6 +283,14 @@ NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names) {
         !S_ISDIR(check.folder.st_mode))
         return check;
     check.folderTaken = true;
+    if (r.ownNames) {
+        // The caller makes the name next, or asks whether it may: either way it counts as
+        // made, so that a second check of it goes the long way.
+        if (r.ownNames->insert(FoldCase(r.Name())).second) {
+            check.free = true;
+            return check;
+        }
+    }
     check.free = names.PresenceOf(host, r.Name(), check.folder, kept ? r.atFd : -1) ==
                  FolderNames::Presence::Free;
     return check;

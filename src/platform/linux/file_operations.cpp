@@ -126,7 +126,7 @@ void LinuxFileSystem::MkDir(const std::string& path) {
     if (state_->InScope()) {
         UniqueFd fd(openat(r.atFd, r.AtPath(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd)
-            state_->KeepFolder(path, r, std::move(fd));
+            state_->KeepMadeFolder(path, r, std::move(fd));
     }
 }
 

@@ -16,9 +16,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tavix {
+
+// The names, folded, that the service was asked to make in a folder it made itself inside the
+// open scope. The caller of a scope promises that nobody else fills such a folder meanwhile
+// (file_system.h), so a name not among them is free without a look at the disk: a tree copy
+// asks that of every folder and file it makes. A name removed again stays among them, which
+// only sends its next check the long way.
+using OwnNames = std::unordered_set<std::string>;
 
 // A Windows path resolved onto the host. When the entry exists, `host` is its path as spelled on
 // disk; otherwise the path of its folder as spelled on disk and the last name as the caller
@@ -40,6 +48,8 @@ struct ResolvedPath {
     // Keeps atFd open for as long as the path is used, even when the scope lets the folder go
     // meanwhile (to keep another), so that the number never comes to name another file.
     std::shared_ptr<const UniqueFd> atHandle;
+    // In a folder that the open scope made: the names made in it since (OwnNames).
+    std::shared_ptr<OwnNames> ownNames;
 
     bool IsRoot() const { return host.size() == rootLength; }
     // The host name of the last component ("" for a root).
@@ -78,6 +88,7 @@ struct ScopedFolder {
     // The handle its reading opened, or an O_PATH one: either serves *at calls.
     std::shared_ptr<const UniqueFd> fd;
     bool root = false; // a root of the scope: kept until the folder is removed or moved
+    std::shared_ptr<OwnNames> ownNames; // when the scope made the folder
 };
 
 // The last folder read whose change time had settled, with every entry: the tree routines list
@@ -119,6 +130,8 @@ struct LinuxFileSystem::State {
     // scope is open; closes it otherwise. A folder kept as a root stays one.
     void KeepFolder(std::string windows, const ResolvedPath& folder, UniqueFd fd,
                     bool root = false);
+    // Keeps a folder the service has just made, whose names it then knows (OwnNames).
+    void KeepMadeFolder(std::string windows, const ResolvedPath& folder, UniqueFd fd);
     void KeepFolder(ScopedFolder folder);
     // Finds and keeps a root of the open scope (file_system.h, AddFolderScopeRoot); a root that
     // cannot be found is not kept, and the calls below it fail as they would outside a scope.

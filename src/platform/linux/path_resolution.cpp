@@ -74,6 +74,7 @@ bool LinuxFileSystem::State::ParseInScope(const std::string& windowsPath, Resolv
     AppendHostName(r.host, name);
     r.atFd = folder->fd->Get();
     r.atHandle = folder->fd;
+    r.ownNames = folder->ownNames;
     return true;
 }
 
@@ -183,7 +184,7 @@ UniqueFd LinuxFileSystem::State::OpenBelowKept(std::string_view windows, int fla
         }
         current = next.Get();
         onTheWay.push_back({prefix, folder.letter, folder.rootLength, folder.host,
-                            std::make_shared<const UniqueFd>(std::move(next)), false});
+                            std::make_shared<const UniqueFd>(std::move(next)), false, nullptr});
     }
     // The folders on the way are kept too: the walk goes on below them.
     for (ScopedFolder& kept : onTheWay)
@@ -214,14 +215,21 @@ void LinuxFileSystem::State::AddScopeRoot(const std::string& windowsRoot) {
     auto handle = std::make_shared<const UniqueFd>(std::move(fd));
     const std::string canonical = r.Canonical();
     if (canonical != windowsRoot)
-        KeepFolder({canonical, r.letter, r.rootLength, r.host, handle, true});
-    KeepFolder({windowsRoot, r.letter, r.rootLength, r.host, handle, true});
+        KeepFolder({canonical, r.letter, r.rootLength, r.host, handle, true, nullptr});
+    KeepFolder({windowsRoot, r.letter, r.rootLength, r.host, handle, true, nullptr});
 }
 
 void LinuxFileSystem::State::KeepFolder(std::string windows, const ResolvedPath& folder,
                                         UniqueFd fd, bool root) {
     KeepFolder({std::move(windows), folder.letter, folder.rootLength, folder.host,
-                std::make_shared<const UniqueFd>(std::move(fd)), root});
+                std::make_shared<const UniqueFd>(std::move(fd)), root, nullptr});
+}
+
+void LinuxFileSystem::State::KeepMadeFolder(std::string windows, const ResolvedPath& folder,
+                                            UniqueFd fd) {
+    KeepFolder({std::move(windows), folder.letter, folder.rootLength, folder.host,
+                std::make_shared<const UniqueFd>(std::move(fd)), false,
+                std::make_shared<OwnNames>()});
 }
 
 void LinuxFileSystem::State::KeepFolder(ScopedFolder folder) {
@@ -231,6 +239,8 @@ void LinuxFileSystem::State::KeepFolder(ScopedFolder folder) {
                              [&](const ScopedFolder& f) { return f.windows == folder.windows; });
     if (kept != scopedFolders.end()) {
         folder.root = folder.root || kept->root;
+        if (!folder.ownNames)
+            folder.ownNames = std::move(kept->ownNames);
         scopedFolders.erase(kept);
     }
     scopedFolders.push_front(std::move(folder));
