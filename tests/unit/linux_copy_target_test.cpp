@@ -52,5 +52,28 @@ TEST_P(CopyTarget, AFolderBeingFilledStillFindsEveryOtherSpelling) {
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, CopyTarget, testing::Values(1, 70));
 
+// A folder made inside a scope knows its names without reading it, and must still know every
+// name put into it: a second copy under another spelling replaces the first, a folder made
+// under a taken name fails, and a name freed again can be taken again.
+TEST(CopyTarget, AFolderMadeInAScopeKnowsEveryNameMadeInIt) {
+    TempTree tree;
+    tree.Make({"Src/a.txt=first", "Src/b.txt=second", "Dst/"});
+    LinuxFileSystem fs(tree.Options());
+    {
+        FolderScope scope(fs, {"c:\\Src", "c:\\Dst"});
+        fs.MkDir("c:\\Dst\\New");
+        fs.FileCopy("c:\\Src\\a.txt", "c:\\Dst\\New\\a.txt");
+        fs.FileCopy("c:\\Src\\b.txt", "c:\\Dst\\New\\A.TXT");
+        EXPECT_EQ(fs.DirQuery("c:\\Dst\\New\\A.txt", QueryAttr::Normal), "a.txt");
+        EXPECT_EQ(KindOf([&] { fs.MkDir("c:\\Dst\\New\\a.TXT"); }), ErrorKind::Exists);
+        fs.MkDir("c:\\Dst\\New\\Sub");
+        EXPECT_EQ(KindOf([&] { fs.MkDir("c:\\Dst\\New\\SUB"); }), ErrorKind::Exists);
+        fs.Kill("c:\\Dst\\New\\a.txt");
+        fs.FileCopy("c:\\Src\\a.txt", "c:\\Dst\\New\\A.txt");
+    }
+    EXPECT_EQ(tree.Names("Dst/New"), (std::vector<std::string>{"A.txt", "Sub"}));
+    EXPECT_EQ(tree.Read("Dst/New/A.txt"), "first");
+}
+
 } // namespace
 } // namespace tavix
