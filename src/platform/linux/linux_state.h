@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -162,6 +163,10 @@ struct LinuxFileSystem::State {
     FolderNames folderNames; // the case-insensitive lookups of names that are not exact
     int scopeDepth = 0;
     std::list<ScopedFolder> scopedFolders; // the most recently used first
+    // Each kept folder by its Windows path (a view of the folder's own string), for the lookup
+    // that every call inside a scope makes; and how many of them are no root.
+    std::unordered_map<std::string_view, std::list<ScopedFolder>::iterator> keptByPath;
+    std::size_t keptOthers = 0;
     bool scopeStale = false;               // the drive map changed: keep and use no more
 
 private:
@@ -177,6 +182,7 @@ private:
     const ScopedFolder* ScopedFolderOf(std::string_view windowsFolder);
     // The kept folder of exactly this Windows path, made the most recently used; null if none.
     const ScopedFolder* KeptFolder(std::string_view windows);
+    void DropKept(std::list<ScopedFolder>::iterator folder);
     void ResolveWithoutCase(ResolvedPath& r, std::size_t known,
                             const struct stat* lastFolder = nullptr);
 };

@@ -79,14 +79,19 @@ bool LinuxFileSystem::State::ParseInScope(const std::string& windowsPath, Resolv
 }
 
 const ScopedFolder* LinuxFileSystem::State::KeptFolder(std::string_view windows) {
-    for (auto it = scopedFolders.begin(); it != scopedFolders.end(); ++it) {
-        if (it->windows == windows) {
-            if (it != scopedFolders.begin())
-                scopedFolders.splice(scopedFolders.begin(), scopedFolders, it);
-            return &scopedFolders.front();
-        }
-    }
-    return nullptr;
+    auto found = keptByPath.find(windows);
+    if (found == keptByPath.end())
+        return nullptr;
+    if (found->second != scopedFolders.begin())
+        scopedFolders.splice(scopedFolders.begin(), scopedFolders, found->second);
+    return &scopedFolders.front();
+}
+
+void LinuxFileSystem::State::DropKept(std::list<ScopedFolder>::iterator folder) {
+    keptByPath.erase(folder->windows);
+    if (!folder->root)
+        --keptOthers;
+    scopedFolders.erase(folder);
 }
 
 const ScopedFolder* LinuxFileSystem::State::ScopedFolderOf(std::string_view windowsFolder) {
@@ -235,44 +240,47 @@ void LinuxFileSystem::State::KeepMadeFolder(std::string windows, const ResolvedP
 void LinuxFileSystem::State::KeepFolder(ScopedFolder folder) {
     if (!InScope())
         return;
-    auto kept = std::find_if(scopedFolders.begin(), scopedFolders.end(),
-                             [&](const ScopedFolder& f) { return f.windows == folder.windows; });
-    if (kept != scopedFolders.end()) {
-        folder.root = folder.root || kept->root;
+    auto kept = keptByPath.find(folder.windows);
+    if (kept != keptByPath.end()) {
+        folder.root = folder.root || kept->second->root;
         if (!folder.ownNames)
-            folder.ownNames = std::move(kept->ownNames);
-        scopedFolders.erase(kept);
+            folder.ownNames = std::move(kept->second->ownNames);
+        DropKept(kept->second);
     }
     scopedFolders.push_front(std::move(folder));
+    keptByPath.emplace(scopedFolders.front().windows, scopedFolders.begin());
+    if (!scopedFolders.front().root)
+        ++keptOthers;
     // The least recently used folder that is no root goes; a root stays until it is removed.
-    const auto others = std::count_if(scopedFolders.begin(), scopedFolders.end(),
-                                      [](const ScopedFolder& f) { return !f.root; });
-    if (static_cast<std::size_t>(others) <= kScopedFolderLimit)
+    if (keptOthers <= kScopedFolderLimit)
         return;
     for (auto it = scopedFolders.end(); it != scopedFolders.begin();) {
         --it;
         if (!it->root) {
-            scopedFolders.erase(it);
+            DropKept(it);
             return;
         }
     }
 }
 
 void LinuxFileSystem::State::EndScope() {
+    keptByPath.clear();
     scopedFolders.clear();
+    keptOthers = 0;
     scopeStale = false;
 }
 
 void LinuxFileSystem::State::ForgetScopedFolders(std::string_view host) {
     // Without regard to case: a file system that ignores case (FAT) removes "SUB" when asked
     // for "sub", and forgetting a folder too many costs only its next lookup.
-    scopedFolders.remove_if([host](const ScopedFolder& folder) {
-        std::string_view kept(folder.host);
-        if (host == "/")
-            return true;
+    for (auto it = scopedFolders.begin(); it != scopedFolders.end();) {
+        std::string_view kept(it->host);
         const std::size_t end = kept.find('/', std::min(host.size(), kept.size()));
-        return EqualsNoCase(kept.substr(0, end), host);
-    });
+        auto next = std::next(it);
+        if (host == "/" || EqualsNoCase(kept.substr(0, end), host))
+            DropKept(it);
+        it = next;
+    }
 }
 
 ResolvedPath LinuxFileSystem::State::ParseAsSpelled(const std::string& windowsPath) {
