@@ -6,6 +6,7 @@
 // destination as a name that a copy or move replaces, never as a way to write elsewhere.
 // Outside what each command was asked to touch, nothing changes.
 
+#include "support/dialog_lines.h"
 #include "support/rig.h"
 
 #include <sys/stat.h>
@@ -27,36 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kLimit = 60s;
-
-const std::string kCopyTail =
-    ".  Make sure destination is not write protected or that sourcefile is not in use.\" "
-    "\"Error\" OK+Information -> OK";
-
-std::string CopyFailure(const std::string& name) {
-    return "msgbox \"Cannot copy file " + name + kCopyTail;
-}
-
-std::string MoveFailure(const std::string& name) {
-    return "msgbox \"Cannot move file " + name + kCopyTail;
-}
-
-std::string ReplaceQuestion(const std::string& name) {
-    return "msgbox \"File already exists. Replace?\" \"" + name +
-           "\" YesNo+Exclamation+DefaultNo -> Yes";
-}
-
-const std::string kDeleteQuestion = "msgbox \"Delete selected files?  They will NOT be in the "
-                                    "recycle bin.\" \"Confirm Delete\" "
-                                    "OKCancel+Information+DefaultCancel -> OK";
-const std::string kCouldNotComplete =
-    "msgbox \"Could not complete task.\" \"Error\" OK+Information -> OK";
-const std::string kCannotDeleteFolder =
-    "msgbox \"Cannot delete this directory.\" \"Error\" OK+Information -> OK";
-
-std::string DeleteFolderQuestion(const std::string& folder) {
-    return "msgbox \"Are you sure you want to delete this directory?\" \"" + folder +
-           "\" YesNo+Exclamation+DefaultNo -> Yes";
-}
 
 // What an entry is: "file CONTENT", "folder", "link -> TARGET" (the target as written, with
 // the case's root cut to "~"), or "missing".

@@ -6,6 +6,7 @@
 // bytes of every name, and what each file holds, show any name that was skipped, changed or
 // mixed up with another.
 
+#include "support/dialog_lines.h"
 #include "support/rig.h"
 
 #include "platform/dir_list.h"
@@ -103,10 +104,6 @@ std::string FolderHolding(const std::string& name) {
     return "folder [" + name + "=" + name + "]";
 }
 
-const std::string kDeleteQuestion = "msgbox \"Delete selected files?  They will NOT be in the "
-                                    "recycle bin.\" \"Confirm Delete\" "
-                                    "OKCancel+Information+DefaultCancel -> OK";
-
 std::string RenameInput(const std::string& shown, const std::string& typed) {
     return "input \"Enter new name including extension\" " + Quoted("New name for " + shown) + " " +
            Quoted(shown) + " -> " + Quoted(typed);
@@ -115,11 +112,6 @@ std::string RenameInput(const std::string& shown, const std::string& typed) {
 std::string FolderRenameInput(const std::string& shown, const std::string& typed) {
     return "input \"Enter new folder name.\" \"Change folder name\" " + Quoted(shown) + " -> " +
            Quoted(typed);
-}
-
-std::string DeleteFolderQuestion(const std::string& folder) {
-    return "msgbox \"Are you sure you want to delete this directory?\" " + Quoted(folder) +
-           " YesNo+Exclamation+DefaultNo -> Yes";
 }
 
 std::string RenameFailure(const std::string& shown) {

@@ -6,6 +6,7 @@
 // hold the two entries, so that the test itself never reaches through a link it put in place.
 // One more case makes a single swap between two calls of the service, for each kind of call.
 
+#include "support/dialog_lines.h"
 #include "support/rig.h"
 
 #include "folders/tree_routines.h"
@@ -43,16 +44,6 @@ constexpr auto kRunTime = 700ms;
 constexpr int kMinRuns = 5;
 constexpr int kFilesPerFolder = 12;
 constexpr int kChainDepth = 70;
-
-const std::string kCouldNotComplete =
-    "msgbox \"Could not complete task.\" \"Error\" OK+Information -> OK";
-const std::string kCannotDeleteFolder =
-    "msgbox \"Cannot delete this directory.\" \"Error\" OK+Information -> OK";
-
-std::string DeleteFolderQuestion(const std::string& folder) {
-    return "msgbox \"Are you sure you want to delete this directory?\" \"" + folder +
-           "\" YesNo+Exclamation+DefaultNo -> Yes";
-}
 
 std::string FileName(int i) {
     return std::string(i < 10 ? "f0" : "f") + std::to_string(i) + ".txt";

@@ -4,6 +4,7 @@
 // partial left behind, never in a wrong result reported as done.
 
 #include "folders/tree_routines.h"
+#include "support/dialog_lines.h"
 #include "support/rig.h"
 
 #include <dirent.h>
@@ -31,26 +32,6 @@ namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-
-const std::string kCouldNotComplete =
-    R"(msgbox "Could not complete task." "Error" OK+Information -> OK)";
-
-std::string CopyFailure(const std::string& name) {
-    return "msgbox \"Cannot copy file " + name +
-           ".  Make sure destination is not write protected or that sourcefile is not in use.\" "
-           "\"Error\" OK+Information -> OK";
-}
-
-std::string MoveFailure(const std::string& name) {
-    return "msgbox \"Cannot move file " + name +
-           ".  Make sure destination is not write protected or that sourcefile is not in use.\" "
-           "\"Error\" OK+Information -> OK";
-}
-
-std::string ReplaceQuestion(const std::string& name) {
-    return "msgbox \"File already exists. Replace?\" \"" + name +
-           "\" YesNo+Exclamation+DefaultNo -> Yes";
-}
 
 // The byte a patterned file holds at `offset`. It hangs on the offset's high bits too, so data
 // copied to the wrong place, or 4 GiB away from it, shows.

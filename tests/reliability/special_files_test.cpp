@@ -6,6 +6,7 @@
 // stays; a selected one is refused with the command's own message where its content would have
 // to be read, and deleted or renamed like any file where only its name is concerned.
 
+#include "support/dialog_lines.h"
 #include "support/rig.h"
 
 #include "folders/tree_routines.h"
@@ -34,31 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kLimit = 60s;
-
-const std::string kCopyTail =
-    ".  Make sure destination is not write protected or that sourcefile is not in use.\" "
-    "\"Error\" OK+Information -> OK";
-
-std::string CopyFailure(const std::string& name) {
-    return "msgbox \"Cannot copy file " + name + kCopyTail;
-}
-
-std::string MoveFailure(const std::string& name) {
-    return "msgbox \"Cannot move file " + name + kCopyTail;
-}
-
-const std::string kDeleteQuestion = "msgbox \"Delete selected files?  They will NOT be in the "
-                                    "recycle bin.\" \"Confirm Delete\" "
-                                    "OKCancel+Information+DefaultCancel -> OK";
-const std::string kCouldNotComplete =
-    "msgbox \"Could not complete task.\" \"Error\" OK+Information -> OK";
-const std::string kCannotDeleteFolder =
-    "msgbox \"Cannot delete this directory.\" \"Error\" OK+Information -> OK";
-
-std::string DeleteFolderQuestion(const std::string& folder) {
-    return "msgbox \"Are you sure you want to delete this directory?\" \"" + folder +
-           "\" YesNo+Exclamation+DefaultNo -> Yes";
-}
 
 // What an entry is, without opening anything that is not a plain file: the kind of a special
 // file with its device numbers, the target of a link, the size of a file.

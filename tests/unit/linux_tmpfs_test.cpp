@@ -4,11 +4,10 @@
 #include "platform/error.h"
 #include "platform/linux/linux_file_system.h"
 #include "support/error_kind.h"
+#include "support/immutable.h"
 #include "support/temp_tree.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 namespace tavix {
 namespace {
 
+using test::ChangeImmutable;
 using test::KindOf;
 using test::TempTree;
 
@@ -29,22 +29,6 @@ std::string Pattern(std::size_t size, char seed) {
     for (std::size_t i = 0; i < size; ++i)
         data[i] = static_cast<char>(seed + i % 61);
     return data;
-}
-
-// Makes a file or folder unchangeable even for root (a folder's entries can be neither added
-// nor removed, a file cannot be removed), where the file system lets us; returns whether it did.
-bool SetImmutable(const std::string& host, bool on) {
-    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
 }
 
 // d: a plain folder, e: and f: two tmpfs mounts of their own, e: of 1 MiB.
@@ -76,13 +60,13 @@ protected:
 
     void TearDown() override {
         for (const std::string& host : immutable)
-            SetImmutable(host, false);
+            ChangeImmutable(host, false);
         for (const std::string& host : mounted)
             umount2(host.c_str(), MNT_DETACH);
     }
 
     bool MakeImmutable(const std::string& rel) {
-        if (!SetImmutable(tree.Host(rel), true))
+        if (!ChangeImmutable(tree.Host(rel), true))
             return false;
         immutable.push_back(tree.Host(rel));
         return true;

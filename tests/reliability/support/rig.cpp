@@ -1,11 +1,10 @@
 #include "support/rig.h"
 
 #include "platform/uncaught.h"
+#include "support/immutable.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,20 +24,6 @@
 namespace tavix::test {
 
 namespace {
-
-bool ChangeImmutable(const std::string& host, bool on) {
-    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-}
 
 // FNV-1a over the file's bytes: enough to tell a changed file from an unchanged one.
 std::string ContentHash(const std::string& host) {
