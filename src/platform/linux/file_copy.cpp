@@ -416,17 +416,21 @@ void TemporaryFile::Close() {
         ThrowSystemError(errno, windows_, "close");
 }
 
+void TemporaryFile::CloseLinked(const ResolvedPath& target) {
+    placed_ = true;
+    // The file system reports nothing at close (OpenUnnamed), but should it fail all the same,
+    // the copy it placed is not trusted.
+    if (!fd_.Close()) {
+        int err = errno;
+        unlinkat(folderFd_, target.AtPath(), 0);
+        ThrowSystemError(err, windows_, "close");
+    }
+}
+
 void TemporaryFile::ReplaceOnto(const ResolvedPath& target) {
     if (path_.empty()) {
         if (LinkAs(target.AtPath())) {
-            placed_ = true;
-            // The file system reports nothing at close (OpenUnnamed), but should it fail
-            // all the same, the copy it placed is not trusted.
-            if (!fd_.Close()) {
-                int err = errno;
-                unlinkat(folderFd_, target.AtPath(), 0);
-                ThrowSystemError(err, windows_, "close");
-            }
+            CloseLinked(target);
             return;
         }
         // Something took the target's name since it was looked up: it is replaced in one step,
@@ -450,12 +454,7 @@ void TemporaryFile::PlaceAt(const ResolvedPath& target) {
         // A link never replaces: the check and the placing are one step.
         if (!LinkAs(target.AtPath()))
             throw Error(ErrorKind::Exists, windows_, "exists");
-        placed_ = true;
-        if (!fd_.Close()) {
-            int err = errno;
-            unlinkat(folderFd_, target.AtPath(), 0);
-            ThrowSystemError(err, windows_, "close");
-        }
+        CloseLinked(target);
         return;
     }
     Close();

@@ -71,6 +71,9 @@ private:
     void OpenNamed();
     // Gives the unnamed file the name `at` (relative to folderFd_); false when the name is taken.
     bool LinkAs(const char* at);
+    // After the unnamed file took the target's name: closes it, and takes the name away again
+    // when the close fails.
+    void CloseLinked(const ResolvedPath& target);
     // Closes the file; throws when the file system reports a failed write only now.
     void Close();
     // The name of a named temporary file, as the *at calls take it with folderFd_.
