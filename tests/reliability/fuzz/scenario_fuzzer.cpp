@@ -6,6 +6,7 @@
 
 #include "fuzz_check.h"
 #include "scenario/scenario.h"
+#include "scenario/transcript.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,21 +24,6 @@ namespace {
 
 using tavix::fuzz::Shown;
 using namespace tavix::scenario;
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"')
-            out += "\"\"";
-        else if (c == '\r')
-            out += "<CR>";
-        else if (c == '\n')
-            out += "<LF>";
-        else
-            out += c;
-    }
-    return out + "\"";
-}
 
 std::string Written(const Statement& s) {
     std::string line;

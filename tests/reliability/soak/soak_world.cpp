@@ -1,5 +1,7 @@
 #include "soak_world.h"
 
+#include "support/snapshot.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,21 +64,6 @@ void MakeFifo(const std::string& host) {
         Fail("cannot make the FIFO", host);
 }
 
-// FNV-1a over a file's bytes, read through a descriptor that follows no link.
-std::string HashOf(const std::string& host) {
-    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return "unreadable";
-    std::uint64_t hash = 1469598103934665603ull;
-    char buffer[8192];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        for (ssize_t i = 0; i < n; ++i)
-            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
-    close(fd);
-    return std::to_string(hash);
-}
-
 std::vector<std::string> NamesIn(const std::string& host) {
     std::vector<std::string> names;
     DIR* dir = opendir(host.c_str());
@@ -90,28 +77,6 @@ std::vector<std::string> NamesIn(const std::string& host) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-void Record(const std::string& host, const std::string& shown, std::vector<std::string>& lines) {
-    struct stat st;
-    if (lstat(host.c_str(), &st) != 0) {
-        lines.push_back(shown + " missing");
-        return;
-    }
-    std::string line = shown + " mode " + std::to_string(st.st_mode) + " size " +
-                       std::to_string(st.st_size) + " mtime " + std::to_string(st.st_mtim.tv_sec) +
-                       "." + std::to_string(st.st_mtim.tv_nsec);
-    if (S_ISREG(st.st_mode)) {
-        line += " hash " + HashOf(host);
-    } else if (S_ISLNK(st.st_mode)) {
-        char target[PATH_MAX];
-        ssize_t n = readlink(host.c_str(), target, sizeof target);
-        line += " -> " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    lines.push_back(line);
-    if (S_ISDIR(st.st_mode))
-        for (const std::string& name : NamesIn(host))
-            Record(host + "/" + name, shown + "/" + name, lines);
 }
 
 std::string DefaultWindowsDirectory() {
@@ -308,11 +273,7 @@ LinuxFileSystemOptions SoakWorld::Options() const {
     return options;
 }
 
-std::vector<std::string> SoakWorld::SentinelRecord() const {
-    std::vector<std::string> lines;
-    Record(sentinel_, "sentinel", lines);
-    return lines;
-}
+std::vector<std::string> SoakWorld::SentinelRecord() const { return test::Snapshot(sentinel_); }
 
 std::vector<std::string> SoakWorld::Surroundings() const {
     std::vector<std::string> lines;

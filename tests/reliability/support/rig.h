@@ -8,6 +8,7 @@
 #include "program/program.h"
 #include "scenario/scripted_dialogs.h"
 #include "scenario/transcript.h"
+#include "support/snapshot.h"
 #include "support/temp_tree.h"
 
 #include <chrono>
@@ -89,11 +90,6 @@ private:
     std::unique_ptr<LinuxFileSystem> fs_;
     std::unique_ptr<Program> program_;
 };
-
-// What a host tree holds, one line per entry in name order, links not followed: the path
-// below `host`, the type, permission bits, size, modification time in nanoseconds, and the
-// content's hash for a file or the target for a link. Equal snapshots: the tree is untouched.
-std::vector<std::string> Snapshot(const std::string& host);
 
 // Ends the process with a message when a case runs longer than `limit`: a call that blocks
 // (an open of a FIFO, a loop through links) must fail its case, not hang the suite.
