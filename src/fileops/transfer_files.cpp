@@ -2,10 +2,13 @@
 
 #include "app/start.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // A transfer runs in three phases:
 //   1. the space test, on the figures the status lines stored last (nothing is recomputed);
@@ -59,12 +62,20 @@ public:
                            MessageStyle::OkInformation, kSpaceTitle);
             return;
         }
-        const int count = working_.files.ListCount();
-        for (int i = 0; i < count; ++i) {
-            if (!working_.files.Selected(i))
-                continue;
-            name_ = working_.files.List(i);
-            TransferOne();
+        {
+            // Every entry the loop takes lies right inside one of the two pane folders, which
+            // the service may then find once instead of again for each file.
+            FolderScope scope(fs_, {working_.dir.Path(), counterpart_.dir.Path()},
+                              ScopeLinks::Followed);
+            const int count = working_.files.ListCount();
+            if (transfer_ == Transfer::Copy)
+                fs_.ExpectFileCopies(SelectedCopies(count));
+            for (int i = 0; i < count; ++i) {
+                if (!working_.files.Selected(i))
+                    continue;
+                name_ = working_.files.List(i);
+                TransferOne();
+            }
         }
         // No file is current in the closing steps. Their failure message names the last file
         // the loop took, or nothing when none was selected: that is the name the command was
@@ -73,6 +84,18 @@ public:
     }
 
 private:
+    // Every selected entry, from its origin to its target, in the order the loop takes them.
+    std::vector<std::pair<std::string, std::string>> SelectedCopies(int count) const {
+        std::vector<std::pair<std::string, std::string>> copies;
+        for (int i = 0; i < count; ++i) {
+            if (!working_.files.Selected(i))
+                continue;
+            const std::string name = working_.files.List(i);
+            copies.emplace_back(working_.PathOf(name), counterpart_.PathOf(name));
+        }
+        return copies;
+    }
+
     // The room test compares megabytes in floating point; equal figures pass.
     bool RoomForSelection() const {
         return !(counterpart_.freeMB < working_.selectedBytes / 1024 / 1024);

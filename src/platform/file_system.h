@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavix {
@@ -14,9 +15,9 @@ namespace tavix {
 enum class DriveKind { Removable, Fixed };
 
 struct DriveInfo {
-    char letter = 'c';      // lower case
+    char letter = 'c'; // lower case
     DriveKind kind = DriveKind::Fixed;
-    std::string label;      // may be empty
+    std::string label;       // may be empty
     std::string description; // where the drive is on the host, for the views only
 
     bool operator==(const DriveInfo&) const = default;
@@ -30,9 +31,9 @@ enum class EntryType : std::uint8_t {
 };
 
 struct DirEntry {
-    std::string name;          // the name as the program sees it
+    std::string name; // the name as the program sees it
     EntryType type = EntryType::File;
-    bool link = false;         // the entry itself is a symbolic link
+    bool link = false; // the entry itself is a symbolic link
     bool hidden = false;
     bool system = false;
 };
@@ -79,6 +80,12 @@ enum class EntryFilter { Folders, Files };
 constexpr int kDriveRemovable = 2;
 constexpr int kDriveFixed = 3;
 constexpr int kDriveNoRootDir = 1;
+
+// What a link right inside a scope's root is to the scope's caller. A tree routine lists no
+// links: one found where it listed a file or folder was put there meanwhile, and is refused,
+// never followed. A pane lists a link to a file as a file, whose copy or move reads the file the
+// link points to, as it does outside a scope.
+enum class ScopeLinks { Refused, Followed };
 
 class FileSystem {
 public:
@@ -138,8 +145,19 @@ public:
     // Names a folder that the open scope's caller works below, such as the start folder of a
     // tree. It is found as any path is (the way to it may pass through links); a folder below
     // it is found from it, one name at a time and never through a link, so that a folder that
-    // someone else swaps for a link meanwhile cannot lead the caller out of the tree.
-    virtual void AddFolderScopeRoot(const std::string& path) { (void)path; }
+    // someone else swaps for a link meanwhile cannot lead the caller out of the tree. `links`
+    // says what a link right inside the root is to the caller (ScopeLinks).
+    virtual void AddFolderScopeRoot(const std::string& path, ScopeLinks links) {
+        (void)path;
+        (void)links;
+    }
+    // Inside a scope, names the files the caller is about to copy with FileCopy, in the order
+    // of its calls, each as {from, to}. The service may copy them ahead of their calls, out of
+    // everyone's sight; a FileCopy still finds, tests and reports everything as it would without,
+    // and a copy ahead that is not what it would copy now is not used. Lasts until the scope ends.
+    virtual void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) {
+        (void)copies;
+    }
     virtual void EndFolderScope() {}
 };
 
@@ -147,9 +165,11 @@ public:
 class FolderScope {
 public:
     explicit FolderScope(FileSystem& fs) : fs_(fs) { fs_.BeginFolderScope(); }
-    FolderScope(FileSystem& fs, std::initializer_list<std::string> roots) : FolderScope(fs) {
+    FolderScope(FileSystem& fs, std::initializer_list<std::string> roots,
+                ScopeLinks links = ScopeLinks::Refused)
+        : FolderScope(fs) {
         for (const std::string& root : roots)
-            fs_.AddFolderScopeRoot(root);
+            fs_.AddFolderScopeRoot(root, links);
     }
     ~FolderScope() { fs_.EndFolderScope(); }
     FolderScope(const FolderScope&) = delete;

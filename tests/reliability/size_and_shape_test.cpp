@@ -368,9 +368,10 @@ std::vector<std::string> MakeChain(const std::string& host, int levels, std::siz
 
 // A tree 20 folders deep under names of 240 bytes, about 4900 bytes from the drive's root,
 // beyond PATH_MAX (4096). The folder commands work relative to the folders they hold open and
-// handle it whole. A single file whose whole path is too long cannot be reached by the file
-// commands: each one reports it, every other file goes through, and nothing is lost or left
-// half made.
+// handle it whole; so do COPY and MOVE, relative to the two pane folders. A single file whose
+// whole path is too long cannot be reached by the status lines, which look at every file by its
+// whole path: each of them reports it, every file still goes through, and nothing is lost or
+// left half made.
 TEST(SizeAndShape, PathLongerThanPathMax) {
     Watchdog watchdog(std::chrono::seconds(60), "commands on a path longer than PATH_MAX");
     Rig rig;
@@ -447,42 +448,40 @@ TEST(SizeAndShape, PathLongerThanPathMax) {
         ASSERT_EQ(rig.Listed(rig.Source()), (std::vector<std::string>{"f.txt", longName}));
         rig.SelectAll(rig.Source());
         rig.Answer("OK");
-        rig.Answer("OK");
         rig.Click(start.Command2);
-        // The file, then the Source pane's selection line in the closing steps.
-        EXPECT_EQ(rig.Dialogs(),
-                  (std::vector<std::string>{CopyFailure(longName), CopyFailure(longName)}));
-        EXPECT_EQ(rig.tree.Names("c/out"), std::vector<std::string>{"f.txt"});
+        // Both files go; the Source pane's selection line in the closing steps cannot read the
+        // long one's length.
+        EXPECT_EQ(rig.Dialogs(), std::vector<std::string>{CopyFailure(longName)});
+        EXPECT_EQ(rig.tree.Names("c/out"), (std::vector<std::string>{"f.txt", longName}));
         EXPECT_EQ(rig.tree.Read("c/out/f.txt"), "level " + std::to_string(edgeLevel));
+        EXPECT_EQ(rig.tree.Read("c/out/" + longName), "long");
+        EXPECT_EQ(FilesIn(edgeHost),
+                  (std::vector<std::string>{"/f.txt=level " + std::to_string(edgeLevel),
+                                            "/" + longName + "=long"}));
     }
     {
         SCOPED_TRACE("MOVE out of the folder at the edge");
         rig.Show(rig.Destination(), "c:\\moved");
         rig.SelectAll(rig.Source());
-        rig.Answer("OK");
-        rig.Answer("OK");
         rig.Click(start.Command1);
-        EXPECT_EQ(rig.Dialogs(),
-                  (std::vector<std::string>{MoveFailure(longName), MoveFailure(longName)}));
-        EXPECT_EQ(rig.tree.Names("c/moved"), std::vector<std::string>{"f.txt"});
-        EXPECT_EQ(FilesIn(edgeHost), std::vector<std::string>{"/" + longName + "=long"});
+        // Once both are gone, no line has the long name to look at.
+        EXPECT_EQ(rig.Dialogs(), std::vector<std::string>{});
+        EXPECT_EQ(rig.tree.Names("c/moved"), (std::vector<std::string>{"f.txt", longName}));
+        EXPECT_EQ(rig.tree.Read("c/moved/" + longName), "long");
+        EXPECT_EQ(FilesIn(edgeHost), std::vector<std::string>{});
     }
     {
         SCOPED_TRACE("COPY into the folder at the edge");
         rig.Show(rig.Source(), "c:\\src");
-        rig.Answer("OK");
         rig.Show(rig.Destination(), edgeWindows);
-        EXPECT_EQ(rig.Dialogs(), std::vector<std::string>{cannotAccess});
+        EXPECT_EQ(rig.Dialogs(), std::vector<std::string>{});
         rig.Select(rig.Source(), {longName});
         rig.Answer("OK");
-        rig.Answer("OK");
-        rig.Answer("OK");
         rig.Click(start.Command2);
-        // The existence query, then the copy, then the Destination pane's selection line.
-        EXPECT_EQ(rig.Dialogs(),
-                  (std::vector<std::string>{CopyFailure(longName), CopyFailure(longName),
-                                            CopyFailure(longName)}));
-        EXPECT_EQ(FilesIn(edgeHost), std::vector<std::string>{"/" + longName + "=long"});
+        // The copy goes; the Destination pane's lines in the closing steps cannot read its
+        // length.
+        EXPECT_EQ(rig.Dialogs(), std::vector<std::string>{CopyFailure(longName)});
+        EXPECT_EQ(FilesIn(edgeHost), std::vector<std::string>{"/" + longName + "=from src"});
     }
 }
 

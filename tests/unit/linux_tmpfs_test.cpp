@@ -2,10 +2,12 @@
 // systems. Needs the right to mount (root); skips with a message where it has none.
 
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/linux/linux_file_system.h"
 #include "support/error_kind.h"
 #include "support/immutable.h"
 #include "support/temp_tree.h"
+#include "support/unnamed_files.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -16,6 +18,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tavix {
 namespace {
@@ -23,6 +28,8 @@ namespace {
 using test::ChangeImmutable;
 using test::KindOf;
 using test::TempTree;
+using test::UnnamedFilesIn;
+using test::WaitForUnnamedFiles;
 
 std::string Pattern(std::size_t size, char seed) {
     std::string data(size, '\0');
@@ -80,6 +87,28 @@ TEST_F(TwoFileSystems, CopyThatFillsTheDiskLeavesTheOldTargetWhole) {
     EXPECT_EQ(KindOf([&] { fs->FileCopy("d:\\big.bin", "e:\\TARGET.BIN"); }), ErrorKind::DiskFull);
     EXPECT_EQ(tree.Read("e/target.bin"), old);
     EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"target.bin"});
+}
+
+// Copies made ahead of files that the caller then skips (their targets exist, and the user
+// keeps them) hold room that the copy before them needs: it gets that room, as it would have
+// without them. e: holds 256 pages; the large file needs 238 of them, the four copies ahead 32.
+TEST_F(TwoFileSystems, RoomHeldByCopiesAheadIsGivenBackToACopyThatNeedsIt) {
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one processor: nothing is copied ahead";
+    const std::string large = Pattern(950 * 1024, 'L');
+    tree.Write("d/large.bin", large);
+    std::vector<std::pair<std::string, std::string>> copies{{"d:\\large.bin", "e:\\large.bin"}};
+    for (char c : {'1', '2', '3', '4'}) {
+        tree.Write(std::string("d/small") + c + ".bin", Pattern(30 * 1024, c));
+        copies.emplace_back(std::string("d:\\small") + c + ".bin",
+                            std::string("e:\\small") + c + ".bin");
+    }
+    FolderScope scope(*fs, {"d:\\", "e:\\"}, ScopeLinks::Followed);
+    fs->ExpectFileCopies(copies);
+    ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("e"), 4)) << UnnamedFilesIn(tree.Host("e"));
+    EXPECT_NO_THROW(fs->FileCopy("d:\\large.bin", "e:\\large.bin"));
+    EXPECT_EQ(tree.Read("e/large.bin"), large);
+    EXPECT_EQ(UnnamedFilesIn(tree.Host("e")), 0u);
 }
 
 TEST_F(TwoFileSystems, RenameMovesAFileToAnotherFileSystem) {

@@ -73,7 +73,12 @@ public:
     int GetDriveType(const std::string& root) override { return inner_.GetDriveType(root); }
     std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
     void BeginFolderScope() override { inner_.BeginFolderScope(); }
-    void AddFolderScopeRoot(const std::string& path) override { inner_.AddFolderScopeRoot(path); }
+    void AddFolderScopeRoot(const std::string& path, ScopeLinks links) override {
+        inner_.AddFolderScopeRoot(path, links);
+    }
+    void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) override {
+        inner_.ExpectFileCopies(copies);
+    }
     void EndFolderScope() override { inner_.EndFolderScope(); }
     void FlushDrive(const std::string& root) override;
     int ShellExecute(const std::string& file, const std::string& directory,

@@ -296,20 +296,24 @@ NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names) {
     return check;
 }
 
-OpenedFile OpenRegularFile(const ResolvedPath& source) {
+struct stat RegularFileStat(const ResolvedPath& source) {
     if (!source.exists)
         throw Error(ErrorKind::NotFound, source.Windows(), "no such file");
     struct stat st = source.st;
     // Where links are not followed (inside a tree), a link is no file to read.
-    const bool follow = source.FollowsLastLink();
-    if (S_ISLNK(st.st_mode) && (!follow || stat(source.host.c_str(), &st) != 0))
+    if (S_ISLNK(st.st_mode) && (!source.FollowsLastLink() || stat(source.host.c_str(), &st) != 0))
         throw Error(ErrorKind::NotAFile, source.Windows(),
                     "a link that leads nowhere, or in a tree");
     if (!S_ISREG(st.st_mode))
         throw Error(ErrorKind::NotAFile, source.Windows(), "not a regular file");
+    return st;
+}
 
+OpenedFile OpenRegularFile(const ResolvedPath& source) {
+    RegularFileStat(source);
     // O_NONBLOCK still guards the open itself, should a FIFO take the file's place meanwhile,
     // and O_NOFOLLOW a link inside a tree.
+    const bool follow = source.FollowsLastLink();
     OpenedFile file;
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
     file.fd = UniqueFd(openat(source.atFd, source.AtPath(), flags));
@@ -351,37 +355,49 @@ TemporaryFile::~TemporaryFile() {
         unlinkat(folderFd_, AtPath(), 0);
 }
 
-bool TemporaryFile::OpenUnnamed(const ResolvedPath& target, const struct stat* folder) {
-    if (g_linking.load() == Linking::None || g_noUnnamedFiles.Has(target))
-        return false;
-    const char* at = folderFd_ == AT_FDCWD ? folder_.c_str() : ".";
-    fd_ = UniqueFd(openat(folderFd_, at, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (!fd_) {
+UniqueFd OpenUnnamedFile(int folderFd, const char* at, const struct stat* folder,
+                         bool& unsupported) {
+    unsupported = false;
+    if (g_linking.load() == Linking::None)
+        return {};
+    UniqueFd fd(openat(folderFd, at, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!fd) {
         // The file system cannot, or the kernel is too old to know the flag (it then takes
         // it for a folder); any other failure the named file meets again and reports.
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            g_noUnnamedFiles.Add(target);
-        return false;
+        unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        return {};
     }
     // The file lies on the folder's file system, which a copy of many files into one folder
     // asks about once.
     const bool knownFileSystem = folder != nullptr && t_closeFailsNothingKnown &&
                                  t_closeFailsNothingDevice == folder->st_dev;
     struct statfs fs;
-    if (!knownFileSystem && (fstatfs(fd_.Get(), &fs) != 0 || !FailsNothingAtClose(fs))) {
-        g_noUnnamedFiles.Add(target);
-        fd_ = UniqueFd();
-        return false;
+    if (!knownFileSystem && (fstatfs(fd.Get(), &fs) != 0 || !FailsNothingAtClose(fs))) {
+        unsupported = true;
+        return {};
     }
     if (!knownFileSystem && folder != nullptr) {
         t_closeFailsNothingDevice = folder->st_dev;
         t_closeFailsNothingKnown = true;
     }
-    if (!KnowHowToLink(folderFd_, at)) {
-        fd_ = UniqueFd();
+    if (!KnowHowToLink(folderFd, at))
+        return {};
+    return fd;
+}
+
+TemporaryFile::TemporaryFile(const ResolvedPath& target, UniqueFd unnamed)
+    : folder_(target.Folder()), folderFd_(target.atFd), windows_(target.Windows()),
+      fd_(std::move(unnamed)) {}
+
+bool TemporaryFile::OpenUnnamed(const ResolvedPath& target, const struct stat* folder) {
+    if (g_noUnnamedFiles.Has(target))
         return false;
-    }
-    return true;
+    bool unsupported = false;
+    fd_ = OpenUnnamedFile(folderFd_, folderFd_ == AT_FDCWD ? folder_.c_str() : ".", folder,
+                          unsupported);
+    if (unsupported)
+        g_noUnnamedFiles.Add(target);
+    return static_cast<bool>(fd_);
 }
 
 void TemporaryFile::OpenNamed() {
@@ -465,22 +481,27 @@ void TemporaryFile::PlaceAt(const ResolvedPath& target) {
 }
 
 void CopyContents(const OpenedFile& source, TemporaryFile& target, std::vector<char>& buffer) {
-    CopyData(source, target.Fd(), buffer, target.Windows());
+    CopyContents(source, target.Fd(), buffer, target.Windows());
+}
+
+void CopyContents(const OpenedFile& source, int to, std::vector<char>& buffer,
+                  const std::string& windowsPath) {
+    CopyData(source, to, buffer, windowsPath);
     // A file that was written, grown or shrunk while it was copied gave a copy that may be none
     // of its versions: short, or torn between two of them. Its length or its modification time
     // has moved since it was opened, and the copy is refused rather than reported as done. Only
     // a write that keeps the length within one tick of the file system's clock goes unseen.
     struct stat now;
     if (fstat(source.fd.Get(), &now) != 0)
-        ThrowSystemError(errno, target.Windows(), "fstat");
+        ThrowSystemError(errno, windowsPath, "fstat");
     if (now.st_size != source.st.st_size || now.st_mtim.tv_sec != source.st.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != source.st.st_mtim.tv_nsec)
-        throw Error(ErrorKind::InUse, target.Windows(), "the origin changed while it was copied");
+        throw Error(ErrorKind::InUse, windowsPath, "the origin changed while it was copied");
     // The copy is what the user asked for even where the target's file system keeps no Unix
     // permissions or cannot set times (FAT refuses fchmod): those failures are not the copy's.
-    static_cast<void>(fchmod(target.Fd(), source.st.st_mode & 0777));
+    static_cast<void>(fchmod(to, source.st.st_mode & 0777));
     const timespec times[2] = {source.st.st_atim, source.st.st_mtim};
-    static_cast<void>(futimens(target.Fd(), times));
+    static_cast<void>(futimens(to, times));
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to,

@@ -38,6 +38,16 @@ NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names);
 // folder, a FIFO, socket or device, a link that leads nowhere) is refused with NotAFile before
 // it is opened: opening a FIFO can block, and opening a device can act on it.
 OpenedFile OpenRegularFile(const ResolvedPath& source);
+// The stat of the regular file `source` is, or that its link points to, with the refusals of
+// OpenRegularFile, without opening it.
+struct stat RegularFileStat(const ResolvedPath& source);
+
+// A file without a name in the folder `at` (relative to `folderFd`), where the file system
+// can make one and reports every failed write before close, and the process can give it a
+// name. Invalid otherwise; `unsupported` then says whether the folder's file system is the
+// reason. `folder` is the folder's stat when the caller has just taken it.
+UniqueFd OpenUnnamedFile(int folderFd, const char* at, const struct stat* folder,
+                         bool& unsupported);
 
 // Refuses, before anything is written, a target that a file copy must not replace: a folder or
 // a link to one, a system file, a read-only file (as cp and Windows refuse it). A link to a file
@@ -55,6 +65,9 @@ public:
     // Made in the folder of `target`, relative to its kept folder where it has one. `folder` is
     // that folder's stat when the caller has just taken it.
     explicit TemporaryFile(const ResolvedPath& target, const struct stat* folder = nullptr);
+    // Takes over a complete file without a name (OpenUnnamedFile) made in the folder of
+    // `target`.
+    TemporaryFile(const ResolvedPath& target, UniqueFd unnamed);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -90,6 +103,9 @@ private:
 // Copies the data, the permission bits and the times of an open regular file into a temporary
 // file. `buffer` is kept by the caller for the read/write copy.
 void CopyContents(const OpenedFile& source, TemporaryFile& target, std::vector<char>& buffer);
+// The same into the open file `to`; `windowsPath` names the copy in errors.
+void CopyContents(const OpenedFile& source, int to, std::vector<char>& buffer,
+                  const std::string& windowsPath);
 
 // Renames `from` to `to` unless something is at `to` (Exists), in one step where the file system
 // can (renameat2 with RENAME_NOREPLACE). Returns false when `to` is on another file system.

@@ -1,6 +1,7 @@
 // The operations on single files and folders: length, existence query, copy, delete, make and
 // remove folder.
 
+#include "platform/linux/copies_ahead.h"
 #include "platform/linux/file_copy.h"
 #include "platform/linux/linux_state.h"
 #include "platform/linux/system_error.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace tavix {
 
@@ -76,19 +78,48 @@ std::string LinuxFileSystem::DirQuery(const std::string& path, QueryAttr attr) {
     return {};
 }
 
-void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
-    // Phases: open the origin, a regular file only; find the target, where an existing file in
-    // any letter case is the one replaced; copy into a temporary file beside the target; give it
-    // the target's name. No fsync: Disk Copy flushes a removable disk as a whole.
-    OpenedFile source = OpenRegularFile(state_->Resolve(from));
-    ResolvedPath target = state_->Parse(to);
-    const NameCheck name = CheckFreeName(target, state_->folderNames);
+// Phases: find the origin, a regular file only; find the target, where an existing file in any
+// letter case is the one replaced; copy into a temporary file beside the target, unless a worker
+// already did (copies_ahead.h); give it the target's name. No fsync: Disk Copy flushes a
+// removable disk as a whole.
+void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& to) {
+    State& state = *state_;
+    ResolvedPath origin = state.Resolve(from);
+    ResolvedPath target = state.Parse(to);
+    std::optional<CopiedAhead> ahead = state.copiesAhead.Take(origin.host, target.host);
+    const struct stat now = RegularFileStat(origin);
+    OpenedFile source;
+    if (!ahead)
+        source = OpenRegularFile(origin);
+    const NameCheck name = CheckFreeName(target, state.folderNames);
     if (!name.free)
-        state_->Locate(target);
+        state.Locate(target);
     CheckReplaceable(target);
+    // A copy ahead is used only while it is a copy of the origin as it is now, in the folder
+    // that holds the target now.
+    if (ahead && name.folderTaken && ahead->Matches(now, name.folder)) {
+        TemporaryFile temporary(target, std::move(ahead->copy));
+        temporary.ReplaceOnto(target);
+        return;
+    }
+    if (!source.fd)
+        source = OpenRegularFile(origin);
     TemporaryFile temporary(target, name.Folder());
-    CopyContents(source, temporary, state_->copyBuffer);
+    CopyContents(source, temporary, state.copyBuffer);
     temporary.ReplaceOnto(target);
+}
+
+void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
+    try {
+        CopyFileOnce(from, to);
+    } catch (const Error& error) {
+        // The copies made ahead of their turn hold room on the disk that this copy may have
+        // lacked; without them it has the room it would have had.
+        if (error.Kind() != ErrorKind::DiskFull || !state_->copiesAhead.Planned())
+            throw;
+        state_->copiesAhead.Stop();
+        CopyFileOnce(from, to);
+    }
 }
 
 void LinuxFileSystem::Kill(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,8 +186,51 @@ void LinuxFileSystem::BeginFolderScope() {
     ++state_->scopeDepth;
 }
 
-void LinuxFileSystem::AddFolderScopeRoot(const std::string& path) {
-    state_->AddScopeRoot(path);
+void LinuxFileSystem::AddFolderScopeRoot(const std::string& path, ScopeLinks links) {
+    state_->AddScopeRoot(path, links);
+}
+
+void LinuxFileSystem::ExpectFileCopies(
+    const std::vector<std::pair<std::string, std::string>>& copies) {
+    if (!state_->InScope())
+        return;
+    // At most a few dozen megabytes of copies wait for their turn, and never more than an
+    // eighth of the room the target's disk has.
+    constexpr std::uint64_t kMostHeldBytes = std::uint64_t{64} << 20;
+    std::uint64_t room = 0;
+    std::vector<CopyAheadJob> jobs;
+    jobs.reserve(copies.size());
+    for (const auto& [from, to] : copies) {
+        try {
+            ResolvedPath origin = state_->Parse(from);
+            ResolvedPath target = state_->Parse(to);
+            if (origin.IsRoot() || target.IsRoot())
+                continue;
+            CopyAheadJob job;
+            job.originAt = origin.AtPath();
+            job.originFolder = origin.atHandle;
+            job.followLink = origin.FollowsLastLink();
+            job.targetFolder = target.atHandle;
+            job.targetFolderAt = target.atFd == AT_FDCWD ? target.Folder() : ".";
+            job.windowsTarget = to;
+            if (jobs.empty()) {
+                struct statvfs fs;
+                const int taken = target.atFd == AT_FDCWD ? statvfs(job.targetFolderAt.c_str(), &fs)
+                                                          : fstatvfs(target.atFd, &fs);
+                if (taken != 0)
+                    return;
+                const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bavail) *
+                                           static_cast<std::uint64_t>(fs.f_frsize);
+                room = std::min(kMostHeldBytes, free / 8);
+            }
+            job.originHost = std::move(origin.host);
+            job.targetHost = std::move(target.host);
+            jobs.push_back(std::move(job));
+        } catch (const Error&) {
+            // The copy in its turn reports what is wrong with the path.
+        }
+    }
+    state_->copiesAhead.Start(std::move(jobs), room);
 }
 
 void LinuxFileSystem::EndFolderScope() {

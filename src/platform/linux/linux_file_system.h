@@ -75,11 +75,15 @@ public:
     // to the folder's handle kept open, and a folder below a root or a kept folder is opened
     // from it without following a link (linux_state.h, ScopedFolder).
     void BeginFolderScope() override;
-    void AddFolderScopeRoot(const std::string& path) override;
+    void AddFolderScopeRoot(const std::string& path, ScopeLinks links) override;
+    void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) override;
     void EndFolderScope() override;
 
 private:
     struct State;
+    // One FileCopy, with a copy made ahead where there is one.
+    void CopyFileOnce(const std::string& from, const std::string& to);
+
     std::unique_ptr<State> state_;
 };
 

@@ -2,6 +2,7 @@
 // What the operations of LinuxFileSystem share: the drive map, the current directories, and the
 // resolution of Windows paths onto host paths.
 
+#include "platform/linux/copies_ahead.h"
 #include "platform/linux/folder_names.h"
 #include "platform/linux/host_names.h"
 #include "platform/linux/linux_file_system.h"
@@ -51,6 +52,8 @@ struct ResolvedPath {
     std::shared_ptr<const UniqueFd> atHandle;
     // In a folder that the open scope made: the names made in it since (OwnNames).
     std::shared_ptr<OwnNames> ownNames;
+    // Relative to a kept root whose caller lists links to files as files (ScopeLinks::Followed).
+    bool linksFollowed = false;
 
     bool IsRoot() const { return host.size() == rootLength; }
     // The host name of the last component ("" for a root).
@@ -70,7 +73,7 @@ struct ResolvedPath {
         return atFd == AT_FDCWD ? host.c_str() : host.c_str() + NameOffset(host);
     }
     // Whether a link at the last component may be followed to what it points to.
-    bool FollowsLastLink() const { return atFd == AT_FDCWD; }
+    bool FollowsLastLink() const { return atFd == AT_FDCWD || linksFollowed; }
 };
 
 // A folder that a folder scope (file_system.h) has resolved once: the calls on names inside it
@@ -90,6 +93,9 @@ struct ScopedFolder {
     std::shared_ptr<const UniqueFd> fd;
     bool root = false; // a root of the scope: kept until the folder is removed or moved
     std::shared_ptr<OwnNames> ownNames; // when the scope made the folder
+    // A root whose caller lists the links in it as what they point to (ScopeLinks::Followed);
+    // the folders below it are still opened without following one.
+    bool linksFollowed = false;
 };
 
 // The last folder read whose change time had settled, with every entry: the tree routines list
@@ -136,7 +142,7 @@ struct LinuxFileSystem::State {
     void KeepFolder(ScopedFolder folder);
     // Finds and keeps a root of the open scope (file_system.h, AddFolderScopeRoot); a root that
     // cannot be found is not kept, and the calls below it fail as they would outside a scope.
-    void AddScopeRoot(const std::string& windowsRoot);
+    void AddScopeRoot(const std::string& windowsRoot, ScopeLinks links);
     bool InScope() const { return scopeDepth > 0 && !scopeStale; }
     // The kept folder of exactly this Windows path inside a scope, or null.
     const ScopedFolder* KeptFolderOf(std::string_view windows) {
@@ -161,13 +167,14 @@ struct LinuxFileSystem::State {
     std::vector<char> listingBuffer; // kept for reading folders
     ListingMemo lastListing;
     FolderNames folderNames; // the case-insensitive lookups of names that are not exact
+    CopiesAhead copiesAhead; // of the files the open scope's caller is about to copy
     int scopeDepth = 0;
     std::list<ScopedFolder> scopedFolders; // the most recently used first
     // Each kept folder by its Windows path (a view of the folder's own string), for the lookup
     // that every call inside a scope makes; and how many of them are no root.
     std::unordered_map<std::string_view, std::list<ScopedFolder>::iterator> keptByPath;
     std::size_t keptOthers = 0;
-    bool scopeStale = false;               // the drive map changed: keep and use no more
+    bool scopeStale = false; // the drive map changed: keep and use no more
 
 private:
     // Besides the roots, which stay.

@@ -75,6 +75,7 @@ bool LinuxFileSystem::State::ParseInScope(const std::string& windowsPath, Resolv
     r.atFd = folder->fd->Get();
     r.atHandle = folder->fd;
     r.ownNames = folder->ownNames;
+    r.linksFollowed = folder->linksFollowed;
     return true;
 }
 
@@ -197,7 +198,7 @@ UniqueFd LinuxFileSystem::State::OpenBelowKept(std::string_view windows, int fla
     return fd;
 }
 
-void LinuxFileSystem::State::AddScopeRoot(const std::string& windowsRoot) {
+void LinuxFileSystem::State::AddScopeRoot(const std::string& windowsRoot, ScopeLinks links) {
     if (!InScope())
         return;
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -218,10 +219,11 @@ void LinuxFileSystem::State::AddScopeRoot(const std::string& windowsRoot) {
         return;
     // The walk names the folders below a root as the file system spells them.
     auto handle = std::make_shared<const UniqueFd>(std::move(fd));
+    const bool followed = links == ScopeLinks::Followed;
     const std::string canonical = r.Canonical();
     if (canonical != windowsRoot)
-        KeepFolder({canonical, r.letter, r.rootLength, r.host, handle, true, nullptr});
-    KeepFolder({windowsRoot, r.letter, r.rootLength, r.host, handle, true, nullptr});
+        KeepFolder({canonical, r.letter, r.rootLength, r.host, handle, true, nullptr, followed});
+    KeepFolder({windowsRoot, r.letter, r.rootLength, r.host, handle, true, nullptr, followed});
 }
 
 void LinuxFileSystem::State::KeepFolder(std::string windows, const ResolvedPath& folder,
@@ -242,7 +244,12 @@ void LinuxFileSystem::State::KeepFolder(ScopedFolder folder) {
         return;
     auto kept = keptByPath.find(folder.windows);
     if (kept != keptByPath.end()) {
-        folder.root = folder.root || kept->second->root;
+        // A root named once more follows links only if both namings let it; a root kept again
+        // by a reading keeps what its naming said.
+        const ScopedFolder& before = *kept->second;
+        if (before.root)
+            folder.linksFollowed = before.linksFollowed && (!folder.root || folder.linksFollowed);
+        folder.root = folder.root || before.root;
         if (!folder.ownNames)
             folder.ownNames = std::move(kept->second->ownNames);
         DropKept(kept->second);
@@ -264,6 +271,7 @@ void LinuxFileSystem::State::KeepFolder(ScopedFolder folder) {
 }
 
 void LinuxFileSystem::State::EndScope() {
+    copiesAhead.Stop();
     keptByPath.clear();
     scopedFolders.clear();
     keptOthers = 0;

@@ -1,0 +1,187 @@
+#include "platform/linux/copies_ahead.h"
+
+#include "platform/error.h"
+#include "platform/linux/file_copy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tavix {
+
+namespace {
+
+// Workers besides the thread that places the copies; more gain little, as the disk is shared.
+constexpr unsigned kMostWorkers = 3;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string Key(const std::string& originHost, const std::string& targetHost) {
+    std::string key;
+    key.reserve(originHost.size() + 1 + targetHost.size());
+    key += originHost;
+    key += '\0';
+    key += targetHost;
+    return key;
+}
+
+} // namespace
+
+bool CopiedAhead::Matches(const struct stat& now, const struct stat& into) const {
+    return SameFile(origin, now) && origin.st_mode == now.st_mode &&
+           origin.st_size == now.st_size && origin.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+           origin.st_mtim.tv_nsec == now.st_mtim.tv_nsec && SameFile(folder, into);
+}
+
+void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes) {
+    Stop();
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors < 2 || jobs.empty() || roomBytes == 0)
+        return;
+    slots_.resize(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        byPaths_.emplace(Key(jobs[i].originHost, jobs[i].targetHost), i);
+        slots_[i].job = std::move(jobs[i]);
+    }
+    roomBytes_ = roomBytes;
+    const std::size_t workers =
+        std::min<std::size_t>({kMostWorkers, processors - 1, slots_.size()});
+    for (std::size_t i = 0; i < workers; ++i)
+        workers_.emplace_back([this] { Work(); });
+}
+
+bool CopiesAhead::Planned() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !slots_.empty();
+}
+
+void CopiesAhead::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.clear(); // closes every copy not taken: a file without a name is then gone
+    byPaths_.clear();
+    nextToStart_ = 0;
+    firstNotTaken_ = 0;
+    heldBytes_ = 0;
+    stopping_ = false;
+}
+
+std::optional<CopiedAhead> CopiesAhead::Take(const std::string& originHost,
+                                             const std::string& targetHost) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (slots_.empty())
+        return std::nullopt;
+    auto found = byPaths_.find(Key(originHost, targetHost));
+    if (found == byPaths_.end() || found->second < firstNotTaken_)
+        return std::nullopt;
+    const std::size_t index = found->second;
+    for (std::size_t i = firstNotTaken_; i < index; ++i)
+        LetGo(slots_[i]);
+    // From here on this job may go beyond the room, so that the worker making it never waits
+    // for room that only later jobs hold.
+    firstNotTaken_ = index;
+    changed_.notify_all();
+    Slot& slot = slots_[index];
+    if (slot.step == Step::Waiting)
+        slot.step = Step::Gone;
+    changed_.wait(lock, [&] { return slot.step != Step::Copying; });
+    std::optional<CopiedAhead> copied = std::move(slot.copied);
+    LetGo(slot);
+    firstNotTaken_ = index + 1;
+    changed_.notify_all();
+    return copied;
+}
+
+void CopiesAhead::LetGo(Slot& slot) {
+    if (slot.step == Step::Copying)
+        return; // the worker lets it go when it is done: the job is behind the first not taken
+    slot.step = Step::Gone;
+    slot.copied.reset();
+    heldBytes_ -= slot.heldBytes;
+    slot.heldBytes = 0;
+}
+
+void CopiesAhead::Work() {
+    std::vector<char> buffer; // for the read/write copy, only where it is needed
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_ && nextToStart_ < slots_.size()) {
+        const std::size_t index = nextToStart_++;
+        Slot& slot = slots_[index];
+        if (slot.step != Step::Waiting || index < firstNotTaken_)
+            continue;
+        slot.step = Step::Copying;
+        lock.unlock();
+        std::optional<CopiedAhead> copied = CopyOne(index, buffer);
+        lock.lock();
+        slot.step = Step::Copied;
+        if (copied && !stopping_ && index >= firstNotTaken_)
+            slot.copied = std::move(copied);
+        else
+            LetGo(slot);
+        changed_.notify_all();
+    }
+}
+
+bool CopiesAhead::Admit(std::size_t index, std::uint64_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] {
+        return stopping_ || index <= firstNotTaken_ || heldBytes_ + bytes <= roomBytes_;
+    });
+    if (stopping_ || index < firstNotTaken_)
+        return false;
+    heldBytes_ += bytes;
+    slots_[index].heldBytes = bytes;
+    return true;
+}
+
+std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<char>& buffer) {
+    const CopyAheadJob& job = slots_[index].job;
+    const int originFd = job.originFolder ? job.originFolder->Get() : AT_FDCWD;
+    const int targetFd = job.targetFolder ? job.targetFolder->Get() : AT_FDCWD;
+    // Only a regular file, looked at before it is opened, as FileCopy does: opening a FIFO can
+    // block and opening a device can act on it.
+    struct stat seen;
+    if (fstatat(originFd, job.originAt.c_str(), &seen, job.followLink ? 0 : AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        !S_ISREG(seen.st_mode))
+        return std::nullopt;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(seen.st_size);
+    if (bytes > roomBytes_ / 4 || !Admit(index, bytes))
+        return std::nullopt;
+
+    OpenedFile origin;
+    const int flags =
+        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (job.followLink ? 0 : O_NOFOLLOW);
+    origin.fd = UniqueFd(openat(originFd, job.originAt.c_str(), flags));
+    if (!origin.fd || fstat(origin.fd.Get(), &origin.st) != 0 || !S_ISREG(origin.st.st_mode) ||
+        !SameFile(origin.st, seen))
+        return std::nullopt;
+    CopiedAhead copied;
+    if ((targetFd == AT_FDCWD ? stat(job.targetFolderAt.c_str(), &copied.folder)
+                              : fstat(targetFd, &copied.folder)) != 0)
+        return std::nullopt;
+    bool unsupported = false;
+    copied.copy =
+        OpenUnnamedFile(targetFd, job.targetFolderAt.c_str(), &copied.folder, unsupported);
+    if (!copied.copy)
+        return std::nullopt;
+    try {
+        CopyContents(origin, copied.copy.Get(), buffer, job.windowsTarget);
+    } catch (const Error&) {
+        return std::nullopt; // the copy in its turn meets the failure again and reports it
+    }
+    copied.origin = origin.st;
+    return copied;
+}
+
+} // namespace tavix

@@ -1,0 +1,51 @@
+#pragma once
+// The files without a name (O_TMPFILE) that this process holds open in a host folder, as the
+// kernel shows them in /proc/self/fd: the copies a service made ahead of their turn.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace tavix::test {
+
+inline std::size_t UnnamedFilesIn(const std::string& folder) {
+    const std::string prefix = std::filesystem::canonical(folder).string() + "/#";
+    const std::string suffix = " (deleted)";
+    std::size_t count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr)
+        return 0;
+    while (dirent* e = readdir(fds)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const std::string path(target, static_cast<std::size_t>(n));
+        if (path.size() > prefix.size() + suffix.size() &&
+            path.compare(0, prefix.size(), prefix) == 0 &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            ++count;
+    }
+    closedir(fds);
+    return count;
+}
+
+// Whether `count` of them are held within a few seconds.
+inline bool WaitForUnnamedFiles(const std::string& folder, std::size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (UnnamedFilesIn(folder) != count) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace tavix::test

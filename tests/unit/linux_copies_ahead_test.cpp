@@ -1,0 +1,104 @@
+// Copies made ahead of their turn (FileSystem::ExpectFileCopies): whatever happened to an origin
+// after its copy ahead was made, FileCopy places what the origin holds when it is called, and
+// nothing made ahead outlives the scope.
+
+#include "platform/error.h"
+#include "platform/file_system.h"
+#include "platform/linux/linux_file_system.h"
+#include "support/error_kind.h"
+#include "support/temp_tree.h"
+#include "support/unnamed_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+using test::KindOf;
+using test::TempTree;
+using test::UnnamedFilesIn;
+using test::WaitForUnnamedFiles;
+
+struct stat StatOf(const std::string& host) {
+    struct stat st {};
+    EXPECT_EQ(lstat(host.c_str(), &st), 0) << host;
+    return st;
+}
+
+TEST(CopiesAhead, EachCopyPlacesTheOriginAsItIsWhenItsTurnComes) {
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one processor: nothing is copied ahead";
+    TempTree tree;
+    tree.Make({"Src/grown.txt=old", "Src/rewritten.txt=aaaa", "Src/same.txt=same",
+               "Src/skipped.txt=skipped", "Src/gone.txt=gone", "Dst/"});
+    chmod(tree.Host("Src/same.txt").c_str(), 0640);
+    LinuxFileSystem fs(tree.Options());
+    {
+        FolderScope scope(fs, {"c:\\Src", "c:\\Dst"}, ScopeLinks::Followed);
+        std::vector<std::pair<std::string, std::string>> copies;
+        for (const char* name :
+             {"grown.txt", "rewritten.txt", "same.txt", "skipped.txt", "gone.txt"})
+            copies.emplace_back(std::string("c:\\Src\\") + name, std::string("c:\\Dst\\") + name);
+        fs.ExpectFileCopies(copies);
+        ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("Dst"), 5)) << UnnamedFilesIn(tree.Host("Dst"));
+
+        // After the copies ahead: one origin grows, one keeps its length under a new time, one
+        // goes away.
+        tree.Write("Src/grown.txt", "grown longer");
+        const std::string rewritten = tree.Host("Src/rewritten.txt");
+        const timespec later[2] = {{0, UTIME_OMIT}, {StatOf(rewritten).st_mtim.tv_sec + 10, 0}};
+        tree.Write("Src/rewritten.txt", "bbbb");
+        utimensat(AT_FDCWD, rewritten.c_str(), later, 0);
+        std::remove(tree.Host("Src/gone.txt").c_str());
+
+        fs.FileCopy("c:\\Src\\grown.txt", "c:\\Dst\\grown.txt");
+        fs.FileCopy("c:\\Src\\rewritten.txt", "c:\\Dst\\rewritten.txt");
+        fs.FileCopy("c:\\Src\\same.txt", "c:\\Dst\\same.txt");
+        // skipped.txt is never asked for: its copy ahead is let go with the next call.
+        EXPECT_EQ(KindOf([&] { fs.FileCopy("c:\\Src\\gone.txt", "c:\\Dst\\gone.txt"); }),
+                  ErrorKind::NotFound);
+        EXPECT_EQ(UnnamedFilesIn(tree.Host("Dst")), 0u);
+    }
+    EXPECT_EQ(tree.Names("Dst"),
+              (std::vector<std::string>{"grown.txt", "rewritten.txt", "same.txt"}));
+    EXPECT_EQ(tree.Read("Dst/grown.txt"), "grown longer");
+    EXPECT_EQ(tree.Read("Dst/rewritten.txt"), "bbbb");
+    EXPECT_EQ(tree.Read("Dst/same.txt"), "same");
+    const struct stat origin = StatOf(tree.Host("Src/same.txt"));
+    const struct stat copy = StatOf(tree.Host("Dst/same.txt"));
+    EXPECT_EQ(copy.st_mode & 07777, 0640u);
+    EXPECT_EQ(copy.st_mtim.tv_sec, origin.st_mtim.tv_sec);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, origin.st_mtim.tv_nsec);
+    EXPECT_EQ(StatOf(tree.Host("Dst/rewritten.txt")).st_mtim.tv_sec,
+              StatOf(tree.Host("Src/rewritten.txt")).st_mtim.tv_sec);
+}
+
+// The scope ends before the caller took every copy ahead: none of them stays anywhere.
+TEST(CopiesAhead, TheEndOfTheScopeLetsGoOfEveryCopyNotTaken) {
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one processor: nothing is copied ahead";
+    TempTree tree;
+    tree.Make({"Src/a.txt=a", "Src/b.txt=b", "Dst/"});
+    LinuxFileSystem fs(tree.Options());
+    {
+        FolderScope scope(fs, {"c:\\Src", "c:\\Dst"}, ScopeLinks::Followed);
+        fs.ExpectFileCopies(
+            {{"c:\\Src\\a.txt", "c:\\Dst\\a.txt"}, {"c:\\Src\\b.txt", "c:\\Dst\\b.txt"}});
+        ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("Dst"), 2));
+        fs.FileCopy("c:\\Src\\a.txt", "c:\\Dst\\a.txt");
+    }
+    EXPECT_EQ(UnnamedFilesIn(tree.Host("Dst")), 0u);
+    EXPECT_EQ(tree.Names("Dst"), std::vector<std::string>{"a.txt"});
+}
+
+} // namespace
+} // namespace tavix
