@@ -6,6 +6,9 @@
 #include "platform/text.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tavix {
 
@@ -46,11 +49,14 @@ template <typename Visit> void ForEachFolder(const std::string& start, DirList& 
     } while (WalkNext(dir));
 }
 
+// Whether the transfer of a tree is made of FileCopy calls, which the service may make ahead.
+enum class FileCalls { Copies, Renames };
+
 // Makes each folder of the walk in the target (the start folder is the target root, which
 // exists), then hands each listed file's origin and target path to transfer.
 template <typename Transfer>
 void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
-                       DirList& dirs, FileList& files, Transfer transfer) {
+                       DirList& dirs, FileList& files, FileCalls calls, Transfer transfer) {
     ForEachFolder(sourceRoot, dirs, [&](const std::string& dir) {
         std::optional<std::string> made = TreeTargetOf(sourceRoot, targetRoot, dir);
         if (made)
@@ -58,6 +64,12 @@ void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std:
         files.SetPath(dir);
         NamesIn from(dir);
         NamesIn to(made ? *made : targetRoot);
+        if (calls == FileCalls::Copies) {
+            std::vector<std::pair<std::string, std::string>> copies;
+            for (int i = 0; i < files.ListCount(); ++i)
+                copies.emplace_back(from.Of(files.List(i)), to.Of(files.List(i)));
+            fs.ExpectFileCopies(copies);
+        }
         // The list puts names that differ only in letter case side by side. To the service two
         // such names are one, so the second would land on what the first has just become, a
         // copy overwritten without a word: the routine stops there, as at a name that is taken.
@@ -104,7 +116,7 @@ void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
               DirList& dirs, FileList& files) {
     FolderScope scope(fs, {sourceRoot, targetRoot});
     ForEachFileMapped(
-        fs, sourceRoot, targetRoot, dirs, files,
+        fs, sourceRoot, targetRoot, dirs, files, FileCalls::Copies,
         [&](const std::string& from, const std::string& to) { fs.FileCopy(from, to); });
 }
 
@@ -114,7 +126,7 @@ void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
 void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files, ListBox& scratch) {
     FolderScope scope(fs, {sourceRoot, targetRoot});
-    ForEachFileMapped(fs, sourceRoot, targetRoot, dirs, files,
+    ForEachFileMapped(fs, sourceRoot, targetRoot, dirs, files, FileCalls::Renames,
                       [&](const std::string& from, const std::string& to) { fs.Rename(from, to); });
     RemoveFolders(fs, sourceRoot, dirs, scratch);
 }

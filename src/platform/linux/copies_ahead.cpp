@@ -37,9 +37,20 @@ bool CopiedAhead::Matches(const struct stat& now, const struct stat& into) const
 }
 
 void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes) {
-    Stop();
-    const unsigned processors = std::thread::hardware_concurrency();
-    if (processors < 2 || jobs.empty() || roomBytes == 0)
+    // The library reads the count from /sys at each call.
+    static const unsigned processors = std::thread::hardware_concurrency();
+    const bool ahead = processors >= 2 && jobs.size() >= 2 && roomBytes > 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Every job of the plan before is let go; the workers finish what they are making first.
+    firstNotTaken_ = slots_.size();
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return copying_ == 0; });
+    slots_.clear(); // closes every copy not taken: a file without a name is then gone
+    byPaths_.clear();
+    nextToStart_ = 0;
+    firstNotTaken_ = 0;
+    heldBytes_ = 0;
+    if (!ahead)
         return;
     slots_.resize(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -47,15 +58,18 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
         slots_[i].job = std::move(jobs[i]);
     }
     roomBytes_ = roomBytes;
-    const std::size_t workers =
-        std::min<std::size_t>({kMostWorkers, processors - 1, slots_.size()});
-    for (std::size_t i = 0; i < workers; ++i)
-        workers_.emplace_back([this] { Work(); });
+    lock.unlock();
+    changed_.notify_all();
+    if (workers_.empty()) {
+        const unsigned workers = std::min(kMostWorkers, processors - 1);
+        for (unsigned i = 0; i < workers; ++i)
+            workers_.emplace_back([this] { Work(); });
+    }
 }
 
-bool CopiesAhead::Planned() const {
+bool CopiesAhead::HoldRoom() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !slots_.empty();
+    return heldBytes_ > 0 || copying_ > 0;
 }
 
 void CopiesAhead::Stop() {
@@ -68,7 +82,7 @@ void CopiesAhead::Stop() {
         worker.join();
     workers_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
-    slots_.clear(); // closes every copy not taken: a file without a name is then gone
+    slots_.clear();
     byPaths_.clear();
     nextToStart_ = 0;
     firstNotTaken_ = 0;
@@ -114,16 +128,21 @@ void CopiesAhead::LetGo(Slot& slot) {
 void CopiesAhead::Work() {
     std::vector<char> buffer; // for the read/write copy, only where it is needed
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_ && nextToStart_ < slots_.size()) {
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || nextToStart_ < slots_.size(); });
+        if (stopping_)
+            return;
         const std::size_t index = nextToStart_++;
         Slot& slot = slots_[index];
         if (slot.step != Step::Waiting || index < firstNotTaken_)
             continue;
         slot.step = Step::Copying;
+        ++copying_;
         lock.unlock();
         std::optional<CopiedAhead> copied = CopyOne(index, buffer);
         lock.lock();
         slot.step = Step::Copied;
+        --copying_;
         if (copied && !stopping_ && index >= firstNotTaken_)
             slot.copied = std::move(copied);
         else
@@ -148,6 +167,14 @@ std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<c
     const CopyAheadJob& job = slots_[index].job;
     const int originFd = job.originFolder ? job.originFolder->Get() : AT_FDCWD;
     const int targetFd = job.targetFolder ? job.targetFolder->Get() : AT_FDCWD;
+    CopiedAhead copied;
+    if ((targetFd == AT_FDCWD ? stat(job.targetFolderAt.c_str(), &copied.folder)
+                              : fstat(targetFd, &copied.folder)) != 0)
+        return std::nullopt;
+    // A file system without files that have no name (FAT on a removable disk) is not asked
+    // again for every file.
+    if (noUnnamedFiles_.load() && noUnnamedDevice_.load() == copied.folder.st_dev)
+        return std::nullopt;
     // Only a regular file, looked at before it is opened, as FileCopy does: opening a FIFO can
     // block and opening a device can act on it.
     struct stat seen;
@@ -166,15 +193,16 @@ std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<c
     if (!origin.fd || fstat(origin.fd.Get(), &origin.st) != 0 || !S_ISREG(origin.st.st_mode) ||
         !SameFile(origin.st, seen))
         return std::nullopt;
-    CopiedAhead copied;
-    if ((targetFd == AT_FDCWD ? stat(job.targetFolderAt.c_str(), &copied.folder)
-                              : fstat(targetFd, &copied.folder)) != 0)
-        return std::nullopt;
     bool unsupported = false;
     copied.copy =
         OpenUnnamedFile(targetFd, job.targetFolderAt.c_str(), &copied.folder, unsupported);
-    if (!copied.copy)
+    if (!copied.copy) {
+        if (unsupported) {
+            noUnnamedDevice_.store(copied.folder.st_dev);
+            noUnnamedFiles_.store(true);
+        }
         return std::nullopt;
+    }
     try {
         CopyContents(origin, copied.copy.Get(), buffer, job.windowsTarget);
     } catch (const Error&) {

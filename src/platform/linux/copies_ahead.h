@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -63,16 +64,18 @@ public:
     CopiesAhead(const CopiesAhead&) = delete;
     CopiesAhead& operator=(const CopiesAhead&) = delete;
 
-    // Lets go of any plan before, then copies the jobs ahead, in order, holding at most
-    // `roomBytes` of copies not taken yet. Does nothing on a machine with one processor.
+    // Lets go of the plan before, then copies the jobs ahead, in order, holding at most
+    // `roomBytes` of copies not taken yet. The workers stay for the next plan until Stop. No
+    // plan for a single job, whose caller comes to it at once, nor on a machine with one
+    // processor.
     void Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes);
     // The copy ahead of the job with these host paths, waiting for it while a worker makes it.
     // None when there is no such job, when it failed or was let go, or when no worker took it up
     // yet (the caller copies it itself then: waiting would not be quicker). Jobs before it are
     // let go: the caller takes them in order.
     std::optional<CopiedAhead> Take(const std::string& originHost, const std::string& targetHost);
-    // Whether a plan is under way: copies ahead may hold room on the disk.
-    bool Planned() const;
+    // Whether copies ahead hold room on the disk, or are being made.
+    bool HoldRoom() const;
     // Stops the workers and lets go of every copy not taken.
     void Stop();
 
@@ -101,6 +104,10 @@ private:
     std::size_t firstNotTaken_ = 0; // every job before it was taken or let go
     std::uint64_t roomBytes_ = 0;
     std::uint64_t heldBytes_ = 0;
+    std::size_t copying_ = 0; // jobs a worker is making now
+    // The last file system found to make no file without a name, for every plan after.
+    std::atomic<bool> noUnnamedFiles_{false};
+    std::atomic<dev_t> noUnnamedDevice_{0};
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

@@ -115,7 +115,7 @@ void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
     } catch (const Error& error) {
         // The copies made ahead of their turn hold room on the disk that this copy may have
         // lacked; without them it has the room it would have had.
-        if (error.Kind() != ErrorKind::DiskFull || !state_->copiesAhead.Planned())
+        if (error.Kind() != ErrorKind::DiskFull || !state_->copiesAhead.HoldRoom())
             throw;
         state_->copiesAhead.Stop();
         CopyFileOnce(from, to);

@@ -194,6 +194,11 @@ void LinuxFileSystem::ExpectFileCopies(
     const std::vector<std::pair<std::string, std::string>>& copies) {
     if (!state_->InScope())
         return;
+    // A single copy is not worth a plan: its call comes at once.
+    if (copies.size() < 2) {
+        state_->copiesAhead.Start({}, 0);
+        return;
+    }
     // At most a few dozen megabytes of copies wait for their turn, and never more than an
     // eighth of the room the target's disk has.
     constexpr std::uint64_t kMostHeldBytes = std::uint64_t{64} << 20;
