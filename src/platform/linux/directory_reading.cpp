@@ -251,6 +251,10 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
 
 DirStamp LinuxFileSystem::StampOf(const std::string& path) {
     struct stat st;
+    // A folder kept open answers through its handle, as its second reading does: the walk
+    // asks for its parent's stamp at every step, which is then no walk of the whole path.
+    if (const ScopedFolder* kept = state_->KeptFolderOf(path))
+        return fstat(kept->fd->Get(), &st) == 0 ? StampFrom(st) : DirStamp{};
     try {
         ResolvedPath r = state_->Resolve(path);
         if (!r.exists)
