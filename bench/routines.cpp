@@ -108,12 +108,13 @@ void Size(Session& s, const std::vector<std::string>& args) {
         throw std::runtime_error("negative size");
 }
 
-// The folder commands make the target root themselves and hand it to the routine; cp and mv
-// make it too, so both sides do the same work.
+// The folder commands make the target root themselves, in a scope around the routine's, and
+// hand it to the routine; cp and mv make it too, so both sides do the same work.
 void CopyTreeRoutine(Session& s, const std::vector<std::string>& args) {
     Expect(args, 2, "copytree SRC DST");
     Start& start = s.Main();
     std::string target = s.WindowsPath(args[1]);
+    FolderScope scope(s.Fs());
     s.Fs().MkDir(target);
     CopyTree(s.Fs(), s.WindowsPath(args[0]), target, start.Dir3, start.File3);
 }
@@ -122,6 +123,7 @@ void MoveTreeRoutine(Session& s, const std::vector<std::string>& args) {
     Expect(args, 2, "movetree SRC DST");
     Start& start = s.Main();
     std::string target = s.WindowsPath(args[1]);
+    FolderScope scope(s.Fs());
     s.Fs().MkDir(target);
     MoveTree(s.Fs(), s.WindowsPath(args[0]), target, start.Dir3, start.File3, start.List1);
 }

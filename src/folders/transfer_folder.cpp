@@ -59,6 +59,9 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
         // entry List(-2) while both lists show the same folder, and stays right when a folder
         // whose files could not be listed has left the two lists apart.
         const std::string parent = ParentFolder(folder);
+        // The new folder is made in the routine's scope, as the folders below it are: the
+        // service then knows its names from the names it is asked to make there.
+        FolderScope scope(fs);
         std::string newFolder;
         if (!diskRoot) {
             newFolder = JoinOneSeparator(target.files.Path(), folder.substr(parent.size()));
