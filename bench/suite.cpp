@@ -250,10 +250,6 @@ private:
             };
             copy.check = SameTree(out, source);
             copy.cleanUp = [out] { Remove(out); };
-            // The 1 GiB copy takes longest of all: fewer runs of it keep the suite within
-            // minutes.
-            if (folder == kBigFolder)
-                copy.runs = std::max(5, o_.runs - 2);
         }
         return works;
     }

@@ -38,15 +38,16 @@ TEST(CopiesAhead, EachCopyPlacesTheOriginAsItIsWhenItsTurnComes) {
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one processor: nothing is copied ahead";
     TempTree tree;
-    tree.Make({"Src/grown.txt=old", "Src/rewritten.txt=aaaa", "Src/same.txt=same",
-               "Src/skipped.txt=skipped", "Src/gone.txt=gone", "Dst/"});
+    tree.Make({"Src/first.txt=first", "Src/grown.txt=old", "Src/rewritten.txt=aaaa",
+               "Src/same.txt=same", "Src/skipped.txt=skipped", "Src/gone.txt=gone", "Dst/"});
     chmod(tree.Host("Src/same.txt").c_str(), 0640);
     LinuxFileSystem fs(tree.Options());
     {
         FolderScope scope(fs, {"c:\\Src", "c:\\Dst"}, ScopeLinks::Followed);
         std::vector<std::pair<std::string, std::string>> copies;
+        // The first one is the caller's to copy; the workers begin with the second.
         for (const char* name :
-             {"grown.txt", "rewritten.txt", "same.txt", "skipped.txt", "gone.txt"})
+             {"first.txt", "grown.txt", "rewritten.txt", "same.txt", "skipped.txt", "gone.txt"})
             copies.emplace_back(std::string("c:\\Src\\") + name, std::string("c:\\Dst\\") + name);
         fs.ExpectFileCopies(copies);
         ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("Dst"), 5)) << UnnamedFilesIn(tree.Host("Dst"));
@@ -60,6 +61,7 @@ TEST(CopiesAhead, EachCopyPlacesTheOriginAsItIsWhenItsTurnComes) {
         utimensat(AT_FDCWD, rewritten.c_str(), later, 0);
         std::remove(tree.Host("Src/gone.txt").c_str());
 
+        fs.FileCopy("c:\\Src\\first.txt", "c:\\Dst\\first.txt");
         fs.FileCopy("c:\\Src\\grown.txt", "c:\\Dst\\grown.txt");
         fs.FileCopy("c:\\Src\\rewritten.txt", "c:\\Dst\\rewritten.txt");
         fs.FileCopy("c:\\Src\\same.txt", "c:\\Dst\\same.txt");
@@ -69,7 +71,8 @@ TEST(CopiesAhead, EachCopyPlacesTheOriginAsItIsWhenItsTurnComes) {
         EXPECT_EQ(UnnamedFilesIn(tree.Host("Dst")), 0u);
     }
     EXPECT_EQ(tree.Names("Dst"),
-              (std::vector<std::string>{"grown.txt", "rewritten.txt", "same.txt"}));
+              (std::vector<std::string>{"first.txt", "grown.txt", "rewritten.txt", "same.txt"}));
+    EXPECT_EQ(tree.Read("Dst/first.txt"), "first");
     EXPECT_EQ(tree.Read("Dst/grown.txt"), "grown longer");
     EXPECT_EQ(tree.Read("Dst/rewritten.txt"), "bbbb");
     EXPECT_EQ(tree.Read("Dst/same.txt"), "same");
@@ -87,12 +90,13 @@ TEST(CopiesAhead, TheEndOfTheScopeLetsGoOfEveryCopyNotTaken) {
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one processor: nothing is copied ahead";
     TempTree tree;
-    tree.Make({"Src/a.txt=a", "Src/b.txt=b", "Dst/"});
+    tree.Make({"Src/a.txt=a", "Src/b.txt=b", "Src/c.txt=c", "Dst/"});
     LinuxFileSystem fs(tree.Options());
     {
         FolderScope scope(fs, {"c:\\Src", "c:\\Dst"}, ScopeLinks::Followed);
-        fs.ExpectFileCopies(
-            {{"c:\\Src\\a.txt", "c:\\Dst\\a.txt"}, {"c:\\Src\\b.txt", "c:\\Dst\\b.txt"}});
+        fs.ExpectFileCopies({{"c:\\Src\\a.txt", "c:\\Dst\\a.txt"},
+                             {"c:\\Src\\b.txt", "c:\\Dst\\b.txt"},
+                             {"c:\\Src\\c.txt", "c:\\Dst\\c.txt"}});
         ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("Dst"), 2));
         fs.FileCopy("c:\\Src\\a.txt", "c:\\Dst\\a.txt");
     }

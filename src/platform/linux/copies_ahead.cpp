@@ -58,6 +58,9 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
         slots_[i].job = std::move(jobs[i]);
     }
     roomBytes_ = roomBytes;
+    // The caller comes to the first job at once and copies it itself: a worker taking it up
+    // would only make the caller wait for the same copy.
+    nextToStart_ = 1;
     lock.unlock();
     changed_.notify_all();
     if (workers_.empty()) {

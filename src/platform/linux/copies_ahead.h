@@ -64,10 +64,10 @@ public:
     CopiesAhead(const CopiesAhead&) = delete;
     CopiesAhead& operator=(const CopiesAhead&) = delete;
 
-    // Lets go of the plan before, then copies the jobs ahead, in order, holding at most
-    // `roomBytes` of copies not taken yet. The workers stay for the next plan until Stop. No
-    // plan for a single job, whose caller comes to it at once, nor on a machine with one
-    // processor.
+    // Lets go of the plan before, then copies the jobs ahead, in order from the second (the
+    // caller is at the first already), holding at most `roomBytes` of copies not taken yet. The
+    // workers stay for the next plan until Stop. No plan for a single job, whose caller comes to it
+    // at once, nor on a machine with one processor.
     void Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes);
     // The copy ahead of the job with these host paths, waiting for it while a worker makes it.
     // None when there is no such job, when it failed or was let go, or when no worker took it up
