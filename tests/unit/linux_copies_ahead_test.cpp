@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -39,42 +40,52 @@ TEST(CopiesAhead, EachCopyPlacesTheOriginAsItIsWhenItsTurnComes) {
         GTEST_SKIP() << "one processor: nothing is copied ahead";
     TempTree tree;
     tree.Make({"Src/first.txt=first", "Src/grown.txt=old", "Src/rewritten.txt=aaaa",
-               "Src/same.txt=same", "Src/skipped.txt=skipped", "Src/gone.txt=gone", "Dst/"});
+               "Src/restored.txt=dddd", "Src/same.txt=same", "Src/skipped.txt=skipped",
+               "Src/gone.txt=gone", "Dst/"});
     chmod(tree.Host("Src/same.txt").c_str(), 0640);
     LinuxFileSystem fs(tree.Options());
     {
         FolderScope scope(fs, {"c:\\Src", "c:\\Dst"}, ScopeLinks::Followed);
         std::vector<std::pair<std::string, std::string>> copies;
         // The first one is the caller's to copy; the workers begin with the second.
-        for (const char* name :
-             {"first.txt", "grown.txt", "rewritten.txt", "same.txt", "skipped.txt", "gone.txt"})
+        for (const char* name : {"first.txt", "grown.txt", "rewritten.txt", "restored.txt",
+                                 "same.txt", "skipped.txt", "gone.txt"})
             copies.emplace_back(std::string("c:\\Src\\") + name, std::string("c:\\Dst\\") + name);
         fs.ExpectFileCopies(copies);
-        ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("Dst"), 5)) << UnnamedFilesIn(tree.Host("Dst"));
+        ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("Dst"), 6)) << UnnamedFilesIn(tree.Host("Dst"));
 
         // After the copies ahead: one origin grows, one keeps its length under a new time, one
-        // goes away.
+        // is rewritten and given its old times back (only its change time tells), one goes
+        // away. The pause keeps the change time from falling into the tick of the file's making.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         tree.Write("Src/grown.txt", "grown longer");
         const std::string rewritten = tree.Host("Src/rewritten.txt");
         const timespec later[2] = {{0, UTIME_OMIT}, {StatOf(rewritten).st_mtim.tv_sec + 10, 0}};
         tree.Write("Src/rewritten.txt", "bbbb");
         utimensat(AT_FDCWD, rewritten.c_str(), later, 0);
+        const std::string restored = tree.Host("Src/restored.txt");
+        const struct stat before = StatOf(restored);
+        const timespec old[2] = {before.st_atim, before.st_mtim};
+        tree.Write("Src/restored.txt", "eeee");
+        utimensat(AT_FDCWD, restored.c_str(), old, 0);
         std::remove(tree.Host("Src/gone.txt").c_str());
 
         fs.FileCopy("c:\\Src\\first.txt", "c:\\Dst\\first.txt");
         fs.FileCopy("c:\\Src\\grown.txt", "c:\\Dst\\grown.txt");
         fs.FileCopy("c:\\Src\\rewritten.txt", "c:\\Dst\\rewritten.txt");
+        fs.FileCopy("c:\\Src\\restored.txt", "c:\\Dst\\restored.txt");
         fs.FileCopy("c:\\Src\\same.txt", "c:\\Dst\\same.txt");
         // skipped.txt is never asked for: its copy ahead is let go with the next call.
         EXPECT_EQ(KindOf([&] { fs.FileCopy("c:\\Src\\gone.txt", "c:\\Dst\\gone.txt"); }),
                   ErrorKind::NotFound);
         EXPECT_EQ(UnnamedFilesIn(tree.Host("Dst")), 0u);
     }
-    EXPECT_EQ(tree.Names("Dst"),
-              (std::vector<std::string>{"first.txt", "grown.txt", "rewritten.txt", "same.txt"}));
+    EXPECT_EQ(tree.Names("Dst"), (std::vector<std::string>{"first.txt", "grown.txt", "restored.txt",
+                                                           "rewritten.txt", "same.txt"}));
     EXPECT_EQ(tree.Read("Dst/first.txt"), "first");
     EXPECT_EQ(tree.Read("Dst/grown.txt"), "grown longer");
     EXPECT_EQ(tree.Read("Dst/rewritten.txt"), "bbbb");
+    EXPECT_EQ(tree.Read("Dst/restored.txt"), "eeee");
     EXPECT_EQ(tree.Read("Dst/same.txt"), "same");
     const struct stat origin = StatOf(tree.Host("Src/same.txt"));
     const struct stat copy = StatOf(tree.Host("Dst/same.txt"));
