@@ -47,8 +47,8 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
     std::unique_lock<std::mutex> lock(mutex_);
     // Every job of the plan before is let go; the workers finish what they are making first.
     firstNotTaken_ = slots_.size();
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return copying_ == 0; });
+    room_.notify_all();
+    callerWakes_.wait(lock, [&] { return copying_ == 0; });
     slots_.clear(); // closes every copy not taken: a file without a name is then gone
     byPaths_.clear();
     nextToStart_ = 0;
@@ -66,7 +66,7 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
     // would only make the caller wait for the same copy.
     nextToStart_ = 1;
     lock.unlock();
-    changed_.notify_all();
+    work_.notify_all();
     if (workers_.empty()) {
         const unsigned workers = std::min(kMostWorkers, processors - 1);
         for (unsigned i = 0; i < workers; ++i)
@@ -84,7 +84,8 @@ void CopiesAhead::Stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
+    room_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
     workers_.clear();
@@ -111,15 +112,15 @@ std::optional<CopiedAhead> CopiesAhead::Take(const std::string& originHost,
     // From here on this job may go beyond the room, so that the worker making it never waits
     // for room that only later jobs hold.
     firstNotTaken_ = index;
-    changed_.notify_all();
+    room_.notify_all();
     Slot& slot = slots_[index];
     if (slot.step == Step::Waiting)
         slot.step = Step::Gone;
-    changed_.wait(lock, [&] { return slot.step != Step::Copying; });
+    callerWakes_.wait(lock, [&] { return slot.step != Step::Copying; });
     std::optional<CopiedAhead> copied = std::move(slot.copied);
     LetGo(slot);
     firstNotTaken_ = index + 1;
-    changed_.notify_all();
+    room_.notify_all();
     return copied;
 }
 
@@ -136,7 +137,7 @@ void CopiesAhead::Work() {
     std::vector<char> buffer; // for the read/write copy, only where it is needed
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || nextToStart_ < slots_.size(); });
+        work_.wait(lock, [&] { return stopping_ || nextToStart_ < slots_.size(); });
         if (stopping_)
             return;
         const std::size_t index = nextToStart_++;
@@ -154,13 +155,14 @@ void CopiesAhead::Work() {
             slot.copied = std::move(copied);
         else
             LetGo(slot);
-        changed_.notify_all();
+        callerWakes_.notify_all();
+        room_.notify_all();
     }
 }
 
 bool CopiesAhead::Admit(std::size_t index, std::uint64_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] {
+    room_.wait(lock, [&] {
         return stopping_ || index <= firstNotTaken_ || heldBytes_ + bytes <= roomBytes_;
     });
     if (stopping_ || index < firstNotTaken_)

@@ -97,7 +97,11 @@ private:
     void LetGo(Slot& slot);
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each waits apart, so that a change wakes only those it concerns: workers for a job,
+    // workers for room, and the caller for a copy being made.
+    std::condition_variable work_;
+    std::condition_variable room_;
+    std::condition_variable callerWakes_;
     std::vector<Slot> slots_;
     std::unordered_map<std::string, std::size_t> byPaths_;
     std::size_t nextToStart_ = 0;
