@@ -10,6 +10,7 @@
 #include "support/unnamed_files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,37 @@ TEST(CopiesAhead, TheEndOfTheScopeLetsGoOfEveryCopyNotTaken) {
     }
     EXPECT_EQ(UnnamedFilesIn(tree.Host("Dst")), 0u);
     EXPECT_EQ(tree.Names("Dst"), std::vector<std::string>{"a.txt"});
+}
+
+// Empty files hold no room, yet each copy waiting for its turn holds a descriptor: under a low
+// limit of open files, a copy of many empty files must still leave the caller its own.
+TEST(CopiesAhead, ManyEmptyFilesLeaveTheCallerItsDescriptors) {
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one processor: nothing is copied ahead";
+    TempTree tree;
+    tree.Make({"Src/", "Dst/"});
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "e" + std::to_string(i) + ".txt";
+        tree.Write("Src/" + name, "");
+        copies.emplace_back("c:\\Src\\" + name, "c:\\Dst\\" + name);
+    }
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    LinuxFileSystem fs(tree.Options());
+    {
+        FolderScope scope(fs, {"c:\\Src", "c:\\Dst"}, ScopeLinks::Followed);
+        fs.ExpectFileCopies(copies);
+        // Time for the workers to fill whatever they may hold.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const auto& [from, to] : copies)
+            EXPECT_NO_THROW(fs.FileCopy(from, to)) << from;
+    }
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(tree.Names("Dst").size(), copies.size());
 }
 
 } // namespace

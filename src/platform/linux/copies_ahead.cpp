@@ -14,6 +14,9 @@ namespace {
 
 // Workers besides the thread that places the copies; more gain little, as the disk is shared.
 constexpr unsigned kMostWorkers = 3;
+// Each copy waiting for its turn holds a file open; empty files hold no room at all, and without
+// a bound their copies would take every descriptor the process may have, the caller's too.
+constexpr std::size_t kMostHeldCopies = 64;
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -54,6 +57,7 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
     nextToStart_ = 0;
     firstNotTaken_ = 0;
     heldBytes_ = 0;
+    heldCopies_ = 0;
     if (!ahead)
         return;
     slots_.resize(jobs.size());
@@ -76,7 +80,8 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
 
 bool CopiesAhead::HoldRoom() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return heldBytes_ > 0 || copying_ > 0;
+    // Empty copies hold room too: an inode each.
+    return heldCopies_ > 0 || copying_ > 0;
 }
 
 void CopiesAhead::Stop() {
@@ -95,6 +100,7 @@ void CopiesAhead::Stop() {
     nextToStart_ = 0;
     firstNotTaken_ = 0;
     heldBytes_ = 0;
+    heldCopies_ = 0;
     stopping_ = false;
 }
 
@@ -129,8 +135,12 @@ void CopiesAhead::LetGo(Slot& slot) {
         return; // the worker lets it go when it is done: the job is behind the first not taken
     slot.step = Step::Gone;
     slot.copied.reset();
-    heldBytes_ -= slot.heldBytes;
-    slot.heldBytes = 0;
+    if (slot.admitted) {
+        heldBytes_ -= slot.heldBytes;
+        --heldCopies_;
+        slot.heldBytes = 0;
+        slot.admitted = false;
+    }
 }
 
 void CopiesAhead::Work() {
@@ -163,12 +173,15 @@ void CopiesAhead::Work() {
 bool CopiesAhead::Admit(std::size_t index, std::uint64_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
     room_.wait(lock, [&] {
-        return stopping_ || index <= firstNotTaken_ || heldBytes_ + bytes <= roomBytes_;
+        return stopping_ || index <= firstNotTaken_ ||
+               (heldBytes_ + bytes <= roomBytes_ && heldCopies_ < kMostHeldCopies);
     });
     if (stopping_ || index < firstNotTaken_)
         return false;
     heldBytes_ += bytes;
+    ++heldCopies_;
     slots_[index].heldBytes = bytes;
+    slots_[index].admitted = true;
     return true;
 }
 

@@ -8,9 +8,10 @@
 // first (its existence tests, its refusals, its failures) is still its own, in its order.
 //
 // Copies ahead hold room on the target's disk before their turn: at most a few dozen megabytes,
-// and an eighth of the room there was. A file larger than a quarter of that is copied in its
-// turn. The files never leave the folder they would have been copied into: a copy whose folder
-// or origin is no longer the one it was made from is let go, and FileCopy copies as before.
+// and an eighth of the room there was, in at most 64 files (each holds a descriptor). A file
+// larger than a quarter of that room is copied in its turn. The files never leave the folder they
+// would have been copied into: a copy whose folder or origin is no longer the one it was made from
+// is let go, and FileCopy copies as before.
 
 #include "platform/linux/unique_fd.h"
 
@@ -84,6 +85,7 @@ private:
     struct Slot {
         CopyAheadJob job;
         Step step = Step::Waiting;
+        bool admitted = false; // counts among the copies held
         std::uint64_t heldBytes = 0;
         std::optional<CopiedAhead> copied;
     };
@@ -108,6 +110,7 @@ private:
     std::size_t firstNotTaken_ = 0; // every job before it was taken or let go
     std::uint64_t roomBytes_ = 0;
     std::uint64_t heldBytes_ = 0;
+    std::size_t heldCopies_ = 0;
     std::size_t copying_ = 0; // jobs a worker is making now
     // The last file system found to make no file without a name, for every plan after.
     std::atomic<bool> noUnnamedFiles_{false};
