@@ -209,9 +209,7 @@ std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<c
         return std::nullopt;
 
     OpenedFile origin;
-    const int flags =
-        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (job.followLink ? 0 : O_NOFOLLOW);
-    origin.fd = UniqueFd(openat(originFd, job.originAt.c_str(), flags));
+    origin.fd = OpenForReading(originFd, job.originAt.c_str(), job.followLink);
     if (!origin.fd || fstat(origin.fd.Get(), &origin.st) != 0 || !S_ISREG(origin.st.st_mode) ||
         !SameFile(origin.st, seen))
         return std::nullopt;

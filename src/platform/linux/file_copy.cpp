@@ -309,14 +309,18 @@ struct stat RegularFileStat(const ResolvedPath& source) {
     return st;
 }
 
-OpenedFile OpenRegularFile(const ResolvedPath& source) {
-    RegularFileStat(source);
+UniqueFd OpenForReading(int folderFd, const char* at, bool followLink) {
     // O_NONBLOCK still guards the open itself, should a FIFO take the file's place meanwhile,
     // and O_NOFOLLOW a link inside a tree.
-    const bool follow = source.FollowsLastLink();
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    return UniqueFd(openat(folderFd, at, flags));
+}
+
+OpenedFile OpenRegularFile(const ResolvedPath& source, const struct stat* checked) {
+    if (checked == nullptr)
+        RegularFileStat(source);
     OpenedFile file;
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
-    file.fd = UniqueFd(openat(source.atFd, source.AtPath(), flags));
+    file.fd = OpenForReading(source.atFd, source.AtPath(), source.FollowsLastLink());
     if (!file.fd)
         ThrowSystemError(errno, source.Windows(), "open");
     if (fstat(file.fd.Get(), &file.st) != 0)

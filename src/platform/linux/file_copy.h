@@ -36,11 +36,15 @@ NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names);
 
 // Opens a regular file, or the regular file a link points to, for reading. Anything else (a
 // folder, a FIFO, socket or device, a link that leads nowhere) is refused with NotAFile before
-// it is opened: opening a FIFO can block, and opening a device can act on it.
-OpenedFile OpenRegularFile(const ResolvedPath& source);
+// it is opened: opening a FIFO can block, and opening a device can act on it. `checked` is
+// RegularFileStat's answer when the caller has just asked for it.
+OpenedFile OpenRegularFile(const ResolvedPath& source, const struct stat* checked = nullptr);
 // The stat of the regular file `source` is, or that its link points to, with the refusals of
 // OpenRegularFile, without opening it.
 struct stat RegularFileStat(const ResolvedPath& source);
+// The open of a file to read that both make, with its guards; invalid, with errno set, when it
+// fails. The caller still checks that what it opened is a regular file.
+UniqueFd OpenForReading(int folderFd, const char* at, bool followLink);
 
 // A file without a name in the folder `at` (relative to `folderFd`), where the file system
 // can make one and reports every failed write before close, and the process can give it a

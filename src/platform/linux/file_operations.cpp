@@ -90,7 +90,7 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
     const struct stat now = RegularFileStat(origin);
     OpenedFile source;
     if (!ahead)
-        source = OpenRegularFile(origin);
+        source = OpenRegularFile(origin, &now);
     const NameCheck name = CheckFreeName(target, state.folderNames);
     if (!name.free)
         state.Locate(target);
@@ -103,7 +103,7 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
         return;
     }
     if (!source.fd)
-        source = OpenRegularFile(origin);
+        source = OpenRegularFile(origin, &now);
     TemporaryFile temporary(target, name.Folder());
     CopyContents(source, temporary, state.copyBuffer);
     temporary.ReplaceOnto(target);
