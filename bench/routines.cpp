@@ -2,9 +2,9 @@
 
 #include "app/status_lines.h"
 #include "folders/tree_routines.h"
-#include "platform/dialogs.h"
-#include "platform/error.h"
-#include "platform/linux/linux_file_system.h"
+#include "services/dialogs.h"
+#include "services/error.h"
+#include "linux/linux_file_system.h"
 #include "program/program.h"
 
 #include <sys/stat.h>

@@ -18,7 +18,7 @@ build=${1:?usage: bench/run.sh BUILD_DIR}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "$build" && pwd)
 bench="$build/bin/tavix-bench"
-window="$build/bin/tavix"
+window="$build/bin/tavix-window-bench"
 data=${TAVIX_BENCH_DATA:-$repo/bench-data}
 runs=${TAVIX_BENCH_RUNS:-7}
 only=${TAVIX_BENCH_ONLY:-}
@@ -72,8 +72,6 @@ fi
 window_args=()
 if [ ! -x "$window" ]; then
     window_args=(--window-note "not measured: the window program is not built")
-elif ! grep -q TAVIX_BENCH_PAINT "$window"; then
-    window_args=(--window-note "not measured: the window has no paint hook")
 elif ! command -v xvfb-run >/dev/null; then
     window_args=(--window-note "not measured: xvfb-run is missing")
 elif ! xvfb-run -a -s "-screen 0 1280x800x24" true >/dev/null 2>&1; then

@@ -2,7 +2,7 @@
 // The main window's layout: every control scaled by one factor taken from the client area's
 // height, so the panes, buttons and status lines keep their proportions at any window size.
 
-#include "platform/control.h"
+#include "controls/control.h"
 
 #include <vector>
 

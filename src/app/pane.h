@@ -1,11 +1,11 @@
 #pragma once
 // One side of the main window: the controls and variables that a command works on.
 
-#include "platform/dir_list.h"
-#include "platform/drive_selector.h"
-#include "platform/file_list.h"
-#include "platform/simple_controls.h"
-#include "platform/text.h"
+#include "controls/dir_list.h"
+#include "controls/drive_selector.h"
+#include "controls/file_list.h"
+#include "controls/simple_controls.h"
+#include "text/text.h"
 
 #include <string>
 #include <string_view>

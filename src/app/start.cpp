@@ -2,7 +2,7 @@
 
 #include "app/layout.h"
 #include "app/status_lines.h"
-#include "platform/error.h"
+#include "services/error.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "app/status_lines.h"
 
-#include "platform/error.h"
-#include "platform/number_format.h"
+#include "services/error.h"
+#include "text/number_format.h"
 
 namespace tavix {
 

@@ -4,7 +4,7 @@
 // and the line keeps its previous text.
 
 #include "app/pane.h"
-#include "platform/file_system.h"
+#include "services/file_system.h"
 
 #include <string>
 #include <string_view>

@@ -12,10 +12,10 @@
 // folder instead of deleting it, and tells the user where it is. Before then the source disk
 // has not been touched, and the failure removes the folder as usual.
 
-#include "diskcopy/form3.h"
+#include "diskcopy/disk_copy_form.h"
 
 #include "folders/tree_routines.h"
-#include "platform/error.h"
+#include "services/error.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "fileops/transfer_files.h"
 
 #include "app/start.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
-#include "platform/text.h"
+#include "services/error.h"
+#include "services/file_system.h"
+#include "text/text.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "folders/new_folder.h"
 
 #include "app/start.h"
-#include "platform/error.h"
+#include "services/error.h"
 
 namespace tavix {
 

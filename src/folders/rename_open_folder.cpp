@@ -1,8 +1,8 @@
 #include "folders/rename_open_folder.h"
 
 #include "app/start.h"
-#include "folders/folder_paths.h"
-#include "platform/error.h"
+#include "text/folder_paths.h"
+#include "services/error.h"
 
 namespace tavix {
 

@@ -1,10 +1,10 @@
 #include "folders/transfer_folder.h"
 
 #include "app/start.h"
-#include "folders/folder_paths.h"
+#include "text/folder_paths.h"
 #include "folders/tree_routines.h"
-#include "platform/error.h"
-#include "platform/text.h"
+#include "services/error.h"
+#include "text/text.h"
 
 namespace tavix {
 

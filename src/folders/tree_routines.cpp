@@ -1,9 +1,9 @@
 #include "folders/tree_routines.h"
 
-#include "folders/folder_paths.h"
+#include "text/folder_paths.h"
 #include "folders/walker.h"
-#include "platform/error.h"
-#include "platform/text.h"
+#include "services/error.h"
+#include "text/text.h"
 
 #include <cstdint>
 #include <string>

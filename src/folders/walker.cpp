@@ -1,6 +1,6 @@
 #include "folders/walker.h"
 
-#include "platform/error.h"
+#include "services/error.h"
 
 namespace tavix {
 

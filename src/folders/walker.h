@@ -14,7 +14,7 @@
 //     WalkBegin(dir, lister);
 //     do { handle(dir); } while (WalkNext(dir));
 
-#include "platform/dir_list.h"
+#include "controls/dir_list.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "program/program.h"
 
-#include "app/open_file.h"
+#include "fileops/open_file.h"
 #include "fileops/file_commands.h"
 #include "folders/folder_commands.h"
 #include "rename/rename_commands.h"

@@ -4,9 +4,9 @@
 // their own services.
 
 #include "app/start.h"
-#include "dialogs/form1.h"
-#include "dialogs/form2.h"
-#include "diskcopy/form3.h"
+#include "dialogs/about_form.h"
+#include "dialogs/notes_form.h"
+#include "diskcopy/disk_copy_form.h"
 
 #include <string_view>
 #include <vector>

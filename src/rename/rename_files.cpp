@@ -1,9 +1,9 @@
 #include "rename/rename_files.h"
 
 #include "app/start.h"
-#include "folders/folder_paths.h"
+#include "text/folder_paths.h"
 #include "folders/rename_open_folder.h"
-#include "platform/error.h"
+#include "services/error.h"
 #include "rename/rename_loop.h"
 
 namespace tavix {

@@ -1,8 +1,8 @@
 #include "rename/series_rename.h"
 
 #include "app/start.h"
-#include "folders/folder_paths.h"
-#include "platform/error.h"
+#include "text/folder_paths.h"
+#include "services/error.h"
 #include "rename/rename_loop.h"
 
 #include <charconv>

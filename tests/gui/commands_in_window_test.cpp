@@ -3,7 +3,7 @@
 // their buttons. The files on disk and the rows the lists show are checked afterwards.
 
 #include "gui_fixture.h"
-#include "platform/qt/file_list_view.h"
+#include "runtime/qt/file_list_view.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -207,7 +207,7 @@ TEST(CommandsInWindow, CopyAsksBeforeReplacingAndCopiesEveryClickedFile) {
     const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
     std::string from;
     std::string to;
-    GuiProgram gui([&](const scenario::Sandbox& sandbox) {
+    GuiProgram gui([&](const headless::Sandbox& sandbox) {
         sandbox.MakeDir("c:\\from");
         sandbox.MakeDir("c:\\to");
         sandbox.MakeFile("c:\\from\\a.txt", 1000);
@@ -248,7 +248,7 @@ TEST(CommandsInWindow, CopyAsksBeforeReplacingAndCopiesEveryClickedFile) {
 
 TEST(CommandsInWindow, SeriesRenameWithTheDefaultAnswersNumbersTheClickedFiles) {
     std::string photos;
-    GuiProgram gui([&](const scenario::Sandbox& sandbox) {
+    GuiProgram gui([&](const headless::Sandbox& sandbox) {
         sandbox.MakeDir("c:\\photos");
         sandbox.MakeFile("c:\\photos\\a.txt", 100);
         sandbox.MakeFile("c:\\photos\\b.doc", 200);

@@ -1,11 +1,11 @@
 // A file list view over a folder of a hundred thousand files: rows are read from the model on
 // demand, there is no widget or item object per row, and the selection shown is the model's.
 
-#include "platform/file_list.h"
-#include "platform/linux/linux_file_system.h"
-#include "platform/qt/file_list_view.h"
-#include "platform/qt/qt_dialogs.h"
-#include "scenario/sandbox.h"
+#include "controls/file_list.h"
+#include "linux/linux_file_system.h"
+#include "runtime/qt/file_list_view.h"
+#include "runtime/qt/qt_dialogs.h"
+#include "runtime/headless/sandbox.h"
 
 #include <QApplication>
 
@@ -21,7 +21,7 @@ namespace {
 constexpr int kFiles = 100000;
 
 TEST(FileListView, ShowsAHundredThousandNamesWithoutAWidgetPerRow) {
-    scenario::Sandbox sandbox({});
+    headless::Sandbox sandbox({});
     sandbox.MakeDir("c:\\many");
     const std::string folder = sandbox.HostPath("c:\\many");
     for (int i = 0; i < kFiles; ++i) {

@@ -1,12 +1,12 @@
 #pragma once
 // The whole program in Qt windows over a sandbox drive c:, shown as the tavix program shows it.
 
-#include "platform/linux/linux_file_system.h"
-#include "platform/qt/control_view.h"
-#include "platform/qt/form_window.h"
-#include "platform/qt/qt_dialogs.h"
+#include "linux/linux_file_system.h"
+#include "runtime/qt/control_view.h"
+#include "runtime/qt/form_window.h"
+#include "runtime/qt/qt_dialogs.h"
 #include "program/program.h"
-#include "scenario/sandbox.h"
+#include "runtime/headless/sandbox.h"
 
 #include <QApplication>
 
@@ -17,7 +17,7 @@ namespace tavix::test {
 class GuiProgram {
 public:
     // makeFiles fills the sandbox before the program first reads the drive.
-    explicit GuiProgram(const std::function<void(const scenario::Sandbox&)>& makeFiles)
+    explicit GuiProgram(const std::function<void(const headless::Sandbox&)>& makeFiles)
         : fs_(Prepared(sandbox_, makeFiles)), program_(fs_, dialogs_) {
         dialogs_.SetMainForm(program_.Main());
         dialogs_.Dispatch([this] { dialogs_.Show(program_.Main()); });
@@ -36,13 +36,13 @@ public:
 
 private:
     static LinuxFileSystemOptions
-    Prepared(const scenario::Sandbox& sandbox,
-             const std::function<void(const scenario::Sandbox&)>& makeFiles) {
+    Prepared(const headless::Sandbox& sandbox,
+             const std::function<void(const headless::Sandbox&)>& makeFiles) {
         makeFiles(sandbox);
         return sandbox.Options();
     }
 
-    scenario::Sandbox sandbox_{{}};
+    headless::Sandbox sandbox_{{}};
     LinuxFileSystem fs_;
     QtDialogs dialogs_;
     Program program_;

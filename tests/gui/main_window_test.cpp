@@ -1,7 +1,7 @@
 // The main window drawn from Start's declaration, and the file lists' clicks reaching the model.
 
 #include "gui_fixture.h"
-#include "platform/qt/file_list_view.h"
+#include "runtime/qt/file_list_view.h"
 
 #include <QAction>
 #include <QLabel>
@@ -15,7 +15,7 @@ namespace tavix::test {
 namespace {
 
 // a.txt of 1.5 KB and b.txt of half a KB: 2 KB in all.
-void TwoFiles(const scenario::Sandbox& sandbox) {
+void TwoFiles(const headless::Sandbox& sandbox) {
     sandbox.MakeFile("c:\\a.txt", 1536);
     sandbox.MakeFile("c:\\b.txt", 512);
     sandbox.MakeDir("c:\\docs");

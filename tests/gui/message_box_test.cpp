@@ -1,7 +1,7 @@
 // The real message box of each form of message box the program asks for.
 
-#include "platform/qt/look.h"
-#include "platform/qt/message_box_look.h"
+#include "runtime/qt/look.h"
+#include "runtime/qt/message_box_look.h"
 
 #include <gtest/gtest.h>
 

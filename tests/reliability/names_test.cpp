@@ -9,9 +9,9 @@
 #include "support/dialog_lines.h"
 #include "support/rig.h"
 
-#include "platform/dir_list.h"
-#include "platform/text.h"
-#include "scenario/transcript.h"
+#include "controls/dir_list.h"
+#include "text/text.h"
+#include "runtime/headless/transcript.h"
 
 #include <sys/stat.h>
 
@@ -28,7 +28,7 @@ namespace tavix::test {
 namespace {
 
 using namespace std::chrono_literals;
-using scenario::Quoted;
+using headless::Quoted;
 
 constexpr auto kLimit = 60s;
 

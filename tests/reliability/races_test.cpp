@@ -10,8 +10,8 @@
 #include "support/rig.h"
 
 #include "folders/tree_routines.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
+#include "services/error.h"
+#include "services/file_system.h"
 
 #include <fcntl.h>
 #include <stdio.h>

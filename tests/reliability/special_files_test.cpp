@@ -10,8 +10,8 @@
 #include "support/rig.h"
 
 #include "folders/tree_routines.h"
-#include "platform/file_list.h"
-#include "platform/text.h"
+#include "controls/file_list.h"
+#include "text/text.h"
 
 #include <sys/inotify.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 
 #include "support/rig.h"
 
-#include "platform/file_list.h"
+#include "controls/file_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The kind of the Error a call throws, so that a table of failing calls reads as one line each.
 
-#include "platform/error.h"
+#include "services/error.h"
 
 #include <gtest/gtest.h>
 

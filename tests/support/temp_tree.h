@@ -4,7 +4,7 @@
 // is made as it is. Every helper that makes an entry makes the folders on its way. Everything is
 // removed when the object goes.
 
-#include "platform/linux/linux_file_system.h"
+#include "linux/linux_file_system.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 // Disk Copy's list of removable drives follows the drives as disks come and go, keeping the
 // drive the user chose while it is still there.
 
-#include "platform/linux/linux_file_system.h"
+#include "linux/linux_file_system.h"
 #include "program/program.h"
 #include "support/no_message_dialogs.h"
 #include "support/temp_tree.h"

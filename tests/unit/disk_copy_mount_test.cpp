@@ -7,7 +7,7 @@
 // there, while the dialog waits for OK. Mounting needs root (CAP_SYS_ADMIN); without it the
 // tests are skipped.
 
-#include "platform/linux/linux_file_system.h"
+#include "linux/linux_file_system.h"
 #include "program/program.h"
 #include "support/no_message_dialogs.h"
 

@@ -3,10 +3,10 @@
 // FIFO would block the program for good, /dev/zero would fill the disk) and without carrying
 // it off by a rename.
 
-#include "platform/linux/linux_file_system.h"
+#include "linux/linux_file_system.h"
 #include "program/program.h"
-#include "scenario/scripted_dialogs.h"
-#include "scenario/transcript.h"
+#include "runtime/headless/scripted_dialogs.h"
+#include "runtime/headless/transcript.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,9 @@
 namespace tavix {
 namespace {
 
-std::vector<std::string> Lines(const scenario::Transcript& transcript) {
+std::vector<std::string> Lines(const headless::Transcript& transcript) {
     std::vector<std::string> lines;
-    for (const scenario::OutputLine& line : transcript.Lines())
+    for (const headless::OutputLine& line : transcript.Lines())
         lines.push_back(line.text);
     return lines;
 }
@@ -62,8 +62,8 @@ TEST(FileCommands, AnEntryThatIsNoFileIsReportedUnreadAndStaysWhereItIs) {
             test::TempTree drive;
             drive.Make({"src/x=x", "dst/"});
             LinuxFileSystem fs(drive.Options());
-            scenario::Transcript transcript;
-            scenario::ScriptedDialogs dialogs(transcript);
+            headless::Transcript transcript;
+            headless::ScriptedDialogs dialogs(transcript);
             Program program(fs, dialogs);
             Start& start = program.Main();
             start.RaiseLoad();

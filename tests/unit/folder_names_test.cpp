@@ -1,8 +1,8 @@
 // The index of folder names behind the case-insensitive lookups: it must answer what a fresh
 // reading of the folder would, also after the folder changed behind its back.
 
-#include "platform/linux/folder_names.h"
-#include "platform/linux/linux_file_system.h"
+#include "linux/folder_names.h"
+#include "linux/linux_file_system.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

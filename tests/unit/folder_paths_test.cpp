@@ -1,4 +1,4 @@
-#include "folders/folder_paths.h"
+#include "text/folder_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A folder read again soon after may be answered from its last reading; the answer must still
 // be what a fresh reading gives.
 
-#include "platform/linux/linux_file_system.h"
+#include "linux/linux_file_system.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

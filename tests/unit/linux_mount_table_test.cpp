@@ -1,9 +1,9 @@
 // The default drive map: the mount table's parser, the letters it gives, and following the
 // real table as it changes.
 
-#include "platform/linux/disk_info.h"
-#include "platform/linux/linux_file_system.h"
-#include "platform/linux/mount_table.h"
+#include "linux/disk_info.h"
+#include "linux/linux_file_system.h"
+#include "linux/mount_table.h"
 #include "support/temp_tree.h"
 
 #include <sys/mount.h>

@@ -1,6 +1,6 @@
 // Opening a file through the desktop's opener: the path is one argument, never shell text.
 
-#include "platform/linux/linux_file_system.h"
+#include "linux/linux_file_system.h"
 #include "support/temp_tree.h"
 
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // How the Linux file-system service maps Windows paths onto host paths.
 
-#include "platform/error.h"
-#include "platform/linux/host_names.h"
-#include "platform/linux/linux_file_system.h"
-#include "platform/text.h"
+#include "services/error.h"
+#include "linux/host_names.h"
+#include "linux/linux_file_system.h"
+#include "text/text.h"
 #include "support/error_kind.h"
 #include "support/temp_tree.h"
 

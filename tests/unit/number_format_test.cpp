@@ -1,5 +1,5 @@
 #include "app/status_lines.h"
-#include "platform/number_format.h"
+#include "text/number_format.h"
 
 #include <gtest/gtest.h>
 

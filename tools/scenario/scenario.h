@@ -2,13 +2,16 @@
 // A scenario file as the parser reads it: its statements, its expectation lines, and the
 // drives it declares (which exist from the start, wherever their statements stand).
 
-#include "scenario/sandbox.h"
+#include "runtime/headless/sandbox.h"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tavix::scenario {
+
+using headless::DriveSetup;
+using headless::SandboxDrive;
 
 struct Word {
     std::string text;

@@ -1,12 +1,12 @@
 #include "scenario/scenario_runner.h"
 
-#include "platform/number_format.h"
-#include "platform/uncaught.h"
+#include "text/number_format.h"
+#include "services/uncaught.h"
 #include "program/program.h"
-#include "scenario/fault_layer.h"
-#include "scenario/sandbox.h"
+#include "runtime/headless/fault_layer.h"
+#include "runtime/headless/sandbox.h"
 #include "scenario/scenario_error.h"
-#include "scenario/scripted_dialogs.h"
+#include "runtime/headless/scripted_dialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +15,15 @@
 #include <set>
 
 namespace tavix::scenario {
+
+using headless::FaultLayer;
+using headless::FaultOp;
+using headless::FaultPlan;
+using headless::Quoted;
+using headless::RunStopped;
+using headless::Sandbox;
+using headless::ScriptedDialogs;
+using headless::Transcript;
 
 namespace {
 

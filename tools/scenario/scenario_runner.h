@@ -3,11 +3,13 @@
 // the fault layer and the scripted dialogs, and collects what it prints.
 
 #include "scenario/scenario.h"
-#include "scenario/transcript.h"
+#include "runtime/headless/transcript.h"
 
 #include <vector>
 
 namespace tavix::scenario {
+
+using headless::OutputLine;
 
 enum class RunStatus {
     Completed, // every statement ran, or the program ended

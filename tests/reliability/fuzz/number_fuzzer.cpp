@@ -8,7 +8,7 @@
 // environment, as the Qt runtime sets it at start; the formats must not depend on it.
 
 #include "fuzz_check.h"
-#include "platform/number_format.h"
+#include "text/number_format.h"
 
 #include <algorithm>
 #include <clocale>

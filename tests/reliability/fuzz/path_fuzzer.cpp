@@ -10,10 +10,10 @@
 // separator and its parent folder is the folder it was joined from.
 
 #include "fuzz_check.h"
-#include "platform/error.h"
-#include "platform/linux/host_names.h"
-#include "platform/linux/linux_file_system.h"
-#include "platform/text.h"
+#include "services/error.h"
+#include "linux/host_names.h"
+#include "linux/linux_file_system.h"
+#include "text/text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // a plain reference matcher does, whatever the pattern holds, and without regard to case.
 
 #include "fuzz_check.h"
-#include "platform/file_pattern.h"
-#include "platform/text.h"
+#include "text/file_pattern.h"
+#include "text/text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "fuzz_check.h"
 #include "scenario/scenario.h"
-#include "scenario/transcript.h"
+#include "runtime/headless/transcript.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,6 +24,7 @@ namespace {
 
 using tavix::fuzz::Shown;
 using namespace tavix::scenario;
+using tavix::headless::Quoted;
 
 std::string Written(const Statement& s) {
     std::string line;

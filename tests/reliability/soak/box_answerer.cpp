@@ -1,6 +1,6 @@
 #include "box_answerer.h"
 
-#include "platform/uncaught.h"
+#include "services/uncaught.h"
 #include "typing.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "gestures.h"
 
-#include "platform/error.h"
-#include "platform/text.h"
+#include "services/error.h"
+#include "text/text.h"
 #include "typing.h"
 
 #include <QAbstractItemView>

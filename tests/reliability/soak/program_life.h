@@ -3,9 +3,9 @@
 // service over the soak's drives, the Qt dialogs and windows, the four forms. A life ends when
 // the program ends (its Exit commands, closing the main window) or when the soak is over.
 
-#include "platform/linux/linux_file_system.h"
-#include "platform/qt/form_window.h"
-#include "platform/qt/qt_dialogs.h"
+#include "linux/linux_file_system.h"
+#include "runtime/qt/form_window.h"
+#include "runtime/qt/qt_dialogs.h"
 #include "program/program.h"
 
 namespace tavix::soak {

@@ -104,10 +104,10 @@ SoakWorld::SoakWorld() {
     // The sandbox and anything the program puts into the temporary folder land in our tmp.
     setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
     MakeSentinel();
-    sandbox_ = std::make_unique<scenario::Sandbox>(
-        std::vector<scenario::SandboxDrive>{{'c', scenario::DriveSetup::Fixed, "SYSTEM"},
-                                            {'d', scenario::DriveSetup::Removable, "DISK"},
-                                            {'e', scenario::DriveSetup::Removable, {}}});
+    sandbox_ = std::make_unique<headless::Sandbox>(
+        std::vector<headless::SandboxDrive>{{'c', headless::DriveSetup::Fixed, "SYSTEM"},
+                                            {'d', headless::DriveSetup::Removable, "DISK"},
+                                            {'e', headless::DriveSetup::Removable, {}}});
     sandbox_->SetWindowsDirectory("c:\\WINDOWS");
     sandboxRoot_ = RealPath(std::filesystem::path(sandbox_->HostPath("c:\\")).parent_path());
     shelf_ = sandboxRoot_ + "/shelf";
@@ -139,7 +139,7 @@ void SoakWorld::MakeSentinel() const {
 }
 
 void SoakWorld::MakeDrives() const {
-    const scenario::Sandbox& s = *sandbox_;
+    const headless::Sandbox& s = *sandbox_;
     for (const char* folder : {"c:\\docs\\sub", "c:\\photos", "c:\\empty", "c:\\deep\\l1\\l2\\l3",
                                "c:\\Spaces And Caps", "d:\\data"})
         s.MakeDir(folder);

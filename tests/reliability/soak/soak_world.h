@@ -11,8 +11,8 @@
 // removable drive goes to a shelf beside the drives, and another disk from the shelf, or none,
 // takes its place.
 
-#include "platform/linux/linux_file_system.h"
-#include "scenario/sandbox.h"
+#include "linux/linux_file_system.h"
+#include "runtime/headless/sandbox.h"
 #include "soak_random.h"
 
 #include <map>
@@ -62,7 +62,7 @@ private:
     std::string sentinel_; // root_/sentinel
     std::string savedTmpDir_;
     bool hadTmpDir_ = false;
-    std::unique_ptr<scenario::Sandbox> sandbox_;
+    std::unique_ptr<headless::Sandbox> sandbox_;
     std::string sandboxRoot_; // the sandbox's folder, links resolved
     std::string shelf_;       // sandboxRoot_/shelf: the disks in no drive
     // The disk in each removable drive, "" for none.

@@ -2,14 +2,14 @@
 // The dialog lines of the commands, as the rig's Dialogs() shows them, for the cases that expect
 // them: the texts are the program's own, the answers the ones the cases give.
 
-#include "scenario/transcript.h"
+#include "runtime/headless/transcript.h"
 
 #include <string>
 
 namespace tavix::test {
 
 inline std::string ErrorBox(const std::string& prompt) {
-    return "msgbox " + scenario::Quoted(prompt) + " \"Error\" OK+Information -> OK";
+    return "msgbox " + headless::Quoted(prompt) + " \"Error\" OK+Information -> OK";
 }
 
 inline std::string CopyFailure(const std::string& name) {
@@ -25,7 +25,7 @@ inline std::string MoveFailure(const std::string& name) {
 }
 
 inline std::string ReplaceQuestion(const std::string& name) {
-    return "msgbox \"File already exists. Replace?\" " + scenario::Quoted(name) +
+    return "msgbox \"File already exists. Replace?\" " + headless::Quoted(name) +
            " YesNo+Exclamation+DefaultNo -> Yes";
 }
 
@@ -37,7 +37,7 @@ inline const std::string kCannotDeleteFolder = ErrorBox("Cannot delete this dire
 
 inline std::string DeleteFolderQuestion(const std::string& folder) {
     return "msgbox \"Are you sure you want to delete this directory?\" " +
-           scenario::Quoted(folder) + " YesNo+Exclamation+DefaultNo -> Yes";
+           headless::Quoted(folder) + " YesNo+Exclamation+DefaultNo -> Yes";
 }
 
 } // namespace tavix::test

@@ -1,6 +1,6 @@
 #include "support/rig.h"
 
-#include "platform/uncaught.h"
+#include "services/uncaught.h"
 #include "support/immutable.h"
 
 #include <dirent.h>
@@ -27,7 +27,7 @@ namespace {
 
 } // namespace
 
-Rig::Rig() : dialogs_(std::make_unique<scenario::ScriptedDialogs>(transcript_)) {}
+Rig::Rig() : dialogs_(std::make_unique<headless::ScriptedDialogs>(transcript_)) {}
 
 Rig::~Rig() {
     // The program and its open folder handles go first: a busy mount would not come off.
@@ -156,7 +156,7 @@ std::vector<std::string> Rig::Dialogs() {
 void Rig::Do(const std::function<void()>& gesture) {
     try {
         RunEvent(*dialogs_, gesture);
-    } catch (const scenario::RunStopped&) {
+    } catch (const headless::RunStopped&) {
         // The unanswered dialog is in the transcript; the case looks at it.
     }
     dialogs_->ReportUnused();

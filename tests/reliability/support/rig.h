@@ -4,10 +4,10 @@
 // untouched. Everything it mounted or locked is released when it goes, before its folders are
 // removed.
 
-#include "platform/linux/linux_file_system.h"
+#include "linux/linux_file_system.h"
 #include "program/program.h"
-#include "scenario/scripted_dialogs.h"
-#include "scenario/transcript.h"
+#include "runtime/headless/scripted_dialogs.h"
+#include "runtime/headless/transcript.h"
 #include "support/snapshot.h"
 #include "support/temp_tree.h"
 
@@ -84,9 +84,9 @@ private:
     std::vector<std::string> mounts_;
     std::vector<std::string> immutable_;
     std::string refusal_;
-    scenario::Transcript transcript_;
+    headless::Transcript transcript_;
     std::size_t transcriptSeen_ = 0;
-    std::unique_ptr<scenario::ScriptedDialogs> dialogs_;
+    std::unique_ptr<headless::ScriptedDialogs> dialogs_;
     std::unique_ptr<LinuxFileSystem> fs_;
     std::unique_ptr<Program> program_;
 };

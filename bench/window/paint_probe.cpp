@@ -1,0 +1,86 @@
+#include "paint_probe.h"
+
+#include "linux/linux_file_system.h"
+#include "runtime/qt/qt_dialogs.h"
+#include "program/program.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavix {
+
+namespace {
+
+void Report(const char* event) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+    std::fprintf(stderr, "tavix-bench-paint %s %lld\n", event, static_cast<long long>(ns));
+    std::fflush(stderr);
+}
+
+// Whether a paint event goes to a widget of the main window, or to the Source file list.
+bool InMainWindow(const QWidget& widget) {
+    return widget.window()->objectName() == "Start";
+}
+bool InSourceFiles(const QWidget& widget) {
+    for (const QObject* o = &widget; o != nullptr; o = o->parent())
+        if (o->objectName() == "File1")
+            return true;
+    return false;
+}
+
+} // namespace
+
+void PaintProbe::InstallFromEnvironment(Program& program, QtDialogs& dialogs, LinuxFileSystem& fs) {
+    const char* host = std::getenv("TAVIX_BENCH_PAINT");
+    if (host == nullptr || host[0] == '\0')
+        return;
+    std::optional<std::string> folder = fs.WindowsPath(host);
+    if (!folder) {
+        std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", host);
+        return;
+    }
+    // Owned by the application, which outlives every window it watches.
+    auto* probe = new PaintProbe(program, dialogs, *folder);
+    probe->setParent(qApp);
+    qApp->installEventFilter(probe);
+}
+
+PaintProbe::PaintProbe(Program& program, QtDialogs& dialogs, std::string windowsPath)
+    : program_(program), dialogs_(dialogs), folder_(std::move(windowsPath)) {}
+
+bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || phase_ == Phase::Done || !watched->isWidgetType())
+        return false;
+    const QWidget& widget = *static_cast<QWidget*>(watched);
+    // The paint is done, and shown, by the time the event loop runs the next zero timer.
+    if (phase_ == Phase::WindowPaint && InMainWindow(widget)) {
+        phase_ = Phase::Done;
+        QTimer::singleShot(0, this, [this] {
+            Report("first");
+            OpenFolder();
+        });
+    } else if (phase_ == Phase::ListPaint && InSourceFiles(widget)) {
+        phase_ = Phase::Done;
+        QTimer::singleShot(0, this, [] {
+            Report("list");
+            QApplication::exit(0);
+        });
+    }
+    return false;
+}
+
+void PaintProbe::OpenFolder() {
+    Report("open");
+    dialogs_.Dispatch([this] { program_.Main().Dir1.SetPath(folder_); });
+    phase_ = Phase::ListPaint;
+}
+
+} // namespace tavix

@@ -1,0 +1,164 @@
+#include "controls/dir_list.h"
+
+#include "services/error.h"
+#include "text/text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavix {
+
+namespace {
+
+// The path of the folder `levels` above `path`, "" beyond the root.
+std::string Ancestor(const std::string& path, int levels) {
+    std::string p = path;
+    for (int k = 0; k < levels && !p.empty(); ++k)
+        p = ParentFolder(p);
+    return p;
+}
+
+} // namespace
+
+DirList::DirList(std::string name, FileSystem& fs, ListScope scope)
+    : Control(std::move(name), ControlKind::DirList), fs_(fs), scope_(scope) {
+    char drive = fs_.CurrentDrive();
+    path_ = fs_.CurrentDirectory(drive);
+    try {
+        Cached c = Read(path_, false);
+        path_ = c.path;
+        subdirs_ = std::move(c.subdirs);
+        lastOnDrive_[static_cast<char>(std::tolower(path_[0]))] = path_;
+    } catch (const Error&) {
+        // An unreadable start folder shows no subfolders; opening another one works as usual.
+    }
+}
+
+std::vector<std::string> DirList::Subdirs(const std::vector<DirEntry>& entries) const {
+    std::vector<std::string> names;
+    for (const auto& e : entries) {
+        if (e.type != EntryType::Directory || e.hidden || e.system)
+            continue;
+        if (scope_ == ListScope::Tree && e.link)
+            continue;
+        names.push_back(e.name);
+    }
+    SortForListing(names);
+    return names;
+}
+
+DirList::Cached DirList::Read(const std::string& path, bool useCache) {
+    // Only a folder read before needs its stamp asked for; a reading brings its own.
+    auto it = cache_.find(path);
+    if (useCache && it != cache_.end() && it->second.listing.stamp.SameAs(fs_.StampOf(path))) {
+        // The least recently used folder goes first: a parent that the walker comes back to
+        // at every descent stays, however many subfolders it has.
+        cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
+        return it->second.listing;
+    }
+    Listing listing = fs_.ReadDirectory(path, EntryFilter::Folders);
+    Cached fresh{listing.stamp, std::move(listing.path),
+                 std::make_shared<const std::vector<std::string>>(Subdirs(listing.entries))};
+    if (fresh.stamp.settled) {
+        if (it == cache_.end()) {
+            if (cacheOrder_.size() == kCacheFolders) {
+                cache_.erase(cacheOrder_.front());
+                cacheOrder_.pop_front();
+            }
+            cacheOrder_.push_back(path);
+            cache_.emplace(path, CacheEntry{fresh, std::prev(cacheOrder_.end())});
+        } else {
+            it->second.listing = fresh;
+            cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
+        }
+    }
+    return fresh;
+}
+
+void DirList::SetPath(std::string_view path) {
+    Cached c;
+    if (IsBareDesignator(path)) {
+        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+        auto last = lastOnDrive_.find(letter);
+        try {
+            c = Read(last != lastOnDrive_.end() ? last->second : fs_.CurrentDirectory(letter),
+                     true);
+        } catch (const Error&) {
+            if (last == lastOnDrive_.end())
+                throw;
+            // The folder we were in is gone: the drive's current directory is the way back.
+            c = Read(fs_.CurrentDirectory(letter), true);
+        }
+    } else {
+        c = Read(std::string(path), true);
+    }
+    if (!c.path.empty())
+        lastOnDrive_[static_cast<char>(std::tolower(c.path[0]))] = c.path;
+    bool moved = c.path != path_;
+    bool changed = moved || !SameNames(c.subdirs, subdirs_);
+    path_ = std::move(c.path);
+    subdirs_ = std::move(c.subdirs);
+    if (moved)
+        listIndex_ = -1;
+    if (changed)
+        Notify(ModelChange::Content);
+    if (moved)
+        Raise(Change);
+}
+
+std::string DirList::List(int i) const {
+    if (i >= ListCount())
+        throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
+    if (i >= 0)
+        return JoinPath(path_, Shown()[static_cast<std::size_t>(i)]);
+    return Ancestor(path_, -i - 1);
+}
+
+const std::string& DirList::SubdirName(int i) const {
+    if (i < 0 || i >= ListCount())
+        throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
+    return Shown()[static_cast<std::size_t>(i)];
+}
+
+int DirList::AncestorCount() const {
+    if (path_.size() <= 3)
+        return 1;
+    return 1 + static_cast<int>(std::count(path_.begin() + 3, path_.end(), '\\')) + 1;
+}
+
+std::string DirList::AncestorName(int k) const {
+    std::string p = Ancestor(path_, k - 1);
+    if (p.size() <= 3)
+        return p;
+    return p.substr(p.rfind('\\') + 1);
+}
+
+void DirList::SetListIndex(int i) {
+    if (i >= ListCount() || i < -AncestorCount())
+        throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
+    if (i == listIndex_)
+        return;
+    listIndex_ = i;
+    Notify(ModelChange::Selection);
+}
+
+void DirList::Refresh() {
+    Cached c = Read(path_, false);
+    if (SameNames(c.subdirs, subdirs_) && c.path == path_)
+        return;
+    path_ = std::move(c.path);
+    subdirs_ = std::move(c.subdirs);
+    listIndex_ = std::min(listIndex_, ListCount() - 1);
+    Notify(ModelChange::Content);
+}
+
+void DirList::UserOpen(int i) {
+    SetPath(List(i));
+}
+
+void DirList::UserKeyPress(int charCode) {
+    if (KeyPress)
+        KeyPress(charCode);
+}
+
+} // namespace tavix

@@ -1,0 +1,92 @@
+#pragma once
+// The directory list: the open folder, its ancestors and its subfolders.
+
+#include "controls/control.h"
+#include "services/file_system.h"
+#include "controls/list_scope.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tavix {
+
+class DirList : public Control {
+public:
+    // Starts at the process's current directory.
+    DirList(std::string name, FileSystem& fs, ListScope scope = ListScope::Pane);
+
+    // The open folder: full path, "\" at the end only for a root.
+    const std::string& Path() const { return path_; }
+    // Opens a folder, or for a bare designator ("d:") that drive's current directory: the folder
+    // this list last had open on that drive, else the process's current directory there. Raises
+    // Change when the open folder becomes another one. Throws, changing nothing, when the folder
+    // cannot be opened or read.
+    void SetPath(std::string_view path);
+
+    // Subfolders of the open folder, never hidden or system ones, in listing order.
+    int ListCount() const { return static_cast<int>(subdirs_->size()); }
+    // i >= 0: full path of subfolder i. -1: the open folder. -2: its parent, -3 the parent's
+    // parent, and so on up to the root; "" beyond the root. Throws Error(OutOfRange) for
+    // i >= ListCount.
+    std::string List(int i) const;
+    const std::string& SubdirName(int i) const;
+
+    // The open folder and its ancestors: the entries -1 to -AncestorCount.
+    int AncestorCount() const;
+    // The name shown for entry -k (the drive's root shows its designator with "\").
+    std::string AncestorName(int k) const;
+
+    int ListIndex() const { return listIndex_; }
+    void SetListIndex(int i);
+
+    // Re-reads the subfolders of the open folder.
+    void Refresh();
+
+    // The user opens entry i (a double click): Path becomes List(i).
+    void UserOpen(int i);
+    // A single click: highlights entry i only.
+    void UserHighlight(int i) { SetListIndex(i); }
+    void UserKeyPress(int charCode);
+
+    Handler Change;
+    std::function<void(int)> KeyPress;
+
+private:
+    // A folder's subfolders as read, shared by the cache and the list that shows them: the walker
+    // opens a parent of thousands of subfolders again at every descent, and neither re-reading
+    // nor copying them may cost a pass over them.
+    using Names = std::shared_ptr<const std::vector<std::string>>;
+    struct Cached {
+        DirStamp stamp;
+        std::string path;
+        Names subdirs;
+    };
+    // Reads a folder's subfolders, answering from the last reading of a folder whose entries
+    // have not changed since.
+    Cached Read(const std::string& path, bool useCache);
+    std::vector<std::string> Subdirs(const std::vector<DirEntry>& entries) const;
+    const std::vector<std::string>& Shown() const { return *subdirs_; }
+    static bool SameNames(const Names& a, const Names& b) { return a == b || *a == *b; }
+
+    FileSystem& fs_;
+    ListScope scope_;
+    std::string path_;
+    Names subdirs_ = std::make_shared<const std::vector<std::string>>();
+    int listIndex_ = -1;
+    // The folder last open on each drive, so that coming back to a drive returns to it.
+    std::unordered_map<char, std::string> lastOnDrive_;
+
+    static constexpr std::size_t kCacheFolders = 256;
+    struct CacheEntry {
+        Cached listing;
+        std::list<std::string>::iterator order;
+    };
+    std::unordered_map<std::string, CacheEntry> cache_;
+    std::list<std::string> cacheOrder_; // the least recently used first
+};
+
+} // namespace tavix

@@ -1,0 +1,235 @@
+#include "linux/copies_ahead.h"
+
+#include "services/error.h"
+#include "linux/file_copy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tavix {
+
+namespace {
+
+// Workers besides the thread that places the copies; more gain little, as the disk is shared.
+constexpr unsigned kMostWorkers = 3;
+// Each copy waiting for its turn holds a file open; empty files hold no room at all, and without
+// a bound their copies would take every descriptor the process may have, the caller's too.
+constexpr std::size_t kMostHeldCopies = 64;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string Key(const std::string& originHost, const std::string& targetHost) {
+    std::string key;
+    key.reserve(originHost.size() + 1 + targetHost.size());
+    key += originHost;
+    key += '\0';
+    key += targetHost;
+    return key;
+}
+
+} // namespace
+
+bool CopiedAhead::Matches(const struct stat& now, const struct stat& into) const {
+    // The change time as well: a copy ahead waits longer for its turn than a copy takes, and a
+    // tool that rewrites a file and puts its modification time back still moves it.
+    return SameFile(origin, now) && origin.st_mode == now.st_mode &&
+           origin.st_size == now.st_size && origin.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+           origin.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+           origin.st_ctim.tv_sec == now.st_ctim.tv_sec &&
+           origin.st_ctim.tv_nsec == now.st_ctim.tv_nsec && SameFile(folder, into);
+}
+
+void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes) {
+    // The library reads the count from /sys at each call.
+    static const unsigned processors = std::thread::hardware_concurrency();
+    const bool ahead = processors >= 2 && jobs.size() >= 2 && roomBytes > 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Every job of the plan before is let go; the workers finish what they are making first.
+    firstNotTaken_ = slots_.size();
+    room_.notify_all();
+    callerWakes_.wait(lock, [&] { return copying_ == 0; });
+    slots_.clear(); // closes every copy not taken: a file without a name is then gone
+    byPaths_.clear();
+    nextToStart_ = 0;
+    firstNotTaken_ = 0;
+    heldBytes_ = 0;
+    heldCopies_ = 0;
+    if (!ahead)
+        return;
+    slots_.resize(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        byPaths_.emplace(Key(jobs[i].originHost, jobs[i].targetHost), i);
+        slots_[i].job = std::move(jobs[i]);
+    }
+    roomBytes_ = roomBytes;
+    // The caller comes to the first job at once and copies it itself: a worker taking it up
+    // would only make the caller wait for the same copy.
+    nextToStart_ = 1;
+    lock.unlock();
+    work_.notify_all();
+    if (workers_.empty()) {
+        const unsigned workers = std::min(kMostWorkers, processors - 1);
+        for (unsigned i = 0; i < workers; ++i)
+            workers_.emplace_back([this] { Work(); });
+    }
+}
+
+bool CopiesAhead::HoldRoom() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Empty copies hold room too: an inode each.
+    return heldCopies_ > 0 || copying_ > 0;
+}
+
+void CopiesAhead::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    room_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.clear();
+    byPaths_.clear();
+    nextToStart_ = 0;
+    firstNotTaken_ = 0;
+    heldBytes_ = 0;
+    heldCopies_ = 0;
+    stopping_ = false;
+}
+
+std::optional<CopiedAhead> CopiesAhead::Take(const std::string& originHost,
+                                             const std::string& targetHost) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (slots_.empty())
+        return std::nullopt;
+    auto found = byPaths_.find(Key(originHost, targetHost));
+    if (found == byPaths_.end() || found->second < firstNotTaken_)
+        return std::nullopt;
+    const std::size_t index = found->second;
+    for (std::size_t i = firstNotTaken_; i < index; ++i)
+        LetGo(slots_[i]);
+    // From here on this job may go beyond the room, so that the worker making it never waits
+    // for room that only later jobs hold.
+    firstNotTaken_ = index;
+    room_.notify_all();
+    Slot& slot = slots_[index];
+    if (slot.step == Step::Waiting)
+        slot.step = Step::Gone;
+    callerWakes_.wait(lock, [&] { return slot.step != Step::Copying; });
+    std::optional<CopiedAhead> copied = std::move(slot.copied);
+    LetGo(slot);
+    firstNotTaken_ = index + 1;
+    room_.notify_all();
+    return copied;
+}
+
+void CopiesAhead::LetGo(Slot& slot) {
+    if (slot.step == Step::Copying)
+        return; // the worker lets it go when it is done: the job is behind the first not taken
+    slot.step = Step::Gone;
+    slot.copied.reset();
+    if (slot.admitted) {
+        heldBytes_ -= slot.heldBytes;
+        --heldCopies_;
+        slot.heldBytes = 0;
+        slot.admitted = false;
+    }
+}
+
+void CopiesAhead::Work() {
+    std::vector<char> buffer; // for the read/write copy, only where it is needed
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [&] { return stopping_ || nextToStart_ < slots_.size(); });
+        if (stopping_)
+            return;
+        const std::size_t index = nextToStart_++;
+        Slot& slot = slots_[index];
+        if (slot.step != Step::Waiting || index < firstNotTaken_)
+            continue;
+        slot.step = Step::Copying;
+        ++copying_;
+        lock.unlock();
+        std::optional<CopiedAhead> copied = CopyOne(index, buffer);
+        lock.lock();
+        slot.step = Step::Copied;
+        --copying_;
+        if (copied && !stopping_ && index >= firstNotTaken_)
+            slot.copied = std::move(copied);
+        else
+            LetGo(slot);
+        callerWakes_.notify_all();
+        room_.notify_all();
+    }
+}
+
+bool CopiesAhead::Admit(std::size_t index, std::uint64_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [&] {
+        return stopping_ || index <= firstNotTaken_ ||
+               (heldBytes_ + bytes <= roomBytes_ && heldCopies_ < kMostHeldCopies);
+    });
+    if (stopping_ || index < firstNotTaken_)
+        return false;
+    heldBytes_ += bytes;
+    ++heldCopies_;
+    slots_[index].heldBytes = bytes;
+    slots_[index].admitted = true;
+    return true;
+}
+
+std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<char>& buffer) {
+    const CopyAheadJob& job = slots_[index].job;
+    const int originFd = job.originFolder ? job.originFolder->Get() : AT_FDCWD;
+    const int targetFd = job.targetFolder ? job.targetFolder->Get() : AT_FDCWD;
+    CopiedAhead copied;
+    if ((targetFd == AT_FDCWD ? stat(job.targetFolderAt.c_str(), &copied.folder)
+                              : fstat(targetFd, &copied.folder)) != 0)
+        return std::nullopt;
+    // A file system without files that have no name (FAT on a removable disk) is not asked
+    // again for every file.
+    if (noUnnamedFiles_.load() && noUnnamedDevice_.load() == copied.folder.st_dev)
+        return std::nullopt;
+    // Only a regular file, looked at before it is opened, as FileCopy does: opening a FIFO can
+    // block and opening a device can act on it.
+    struct stat seen;
+    if (fstatat(originFd, job.originAt.c_str(), &seen, job.followLink ? 0 : AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        !S_ISREG(seen.st_mode))
+        return std::nullopt;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(seen.st_size);
+    if (bytes > roomBytes_ / 4 || !Admit(index, bytes))
+        return std::nullopt;
+
+    OpenedFile origin;
+    origin.fd = OpenForReading(originFd, job.originAt.c_str(), job.followLink);
+    if (!origin.fd || fstat(origin.fd.Get(), &origin.st) != 0 || !S_ISREG(origin.st.st_mode) ||
+        !SameFile(origin.st, seen))
+        return std::nullopt;
+    bool unsupported = false;
+    copied.copy =
+        OpenUnnamedFile(targetFd, job.targetFolderAt.c_str(), &copied.folder, unsupported);
+    if (!copied.copy) {
+        if (unsupported) {
+            noUnnamedDevice_.store(copied.folder.st_dev);
+            noUnnamedFiles_.store(true);
+        }
+        return std::nullopt;
+    }
+    try {
+        CopyContents(origin, copied.copy.Get(), buffer, job.windowsTarget);
+    } catch (const Error&) {
+        return std::nullopt; // the copy in its turn meets the failure again and reports it
+    }
+    copied.origin = origin.st;
+    return copied;
+}
+
+} // namespace tavix

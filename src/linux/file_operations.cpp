@@ -1,0 +1,188 @@
+// The operations on single files and folders: length, existence query, copy, delete, make and
+// remove folder.
+
+#include "linux/copies_ahead.h"
+#include "linux/file_copy.h"
+#include "linux/linux_state.h"
+#include "linux/system_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace tavix {
+
+namespace {
+
+// What an existing entry is as the program sees it: a link counts as what it points to.
+EntryType TypeOfEntry(const ResolvedPath& r) {
+    struct stat st = r.st;
+    if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
+        return EntryType::Other;
+    if (S_ISREG(st.st_mode))
+        return EntryType::File;
+    if (S_ISDIR(st.st_mode))
+        return EntryType::Directory;
+    return EntryType::Other;
+}
+
+} // namespace
+
+std::uint64_t LinuxFileSystem::FileLen(const std::string& path) {
+    ResolvedPath r = state_->Resolve(path);
+    if (!r.exists)
+        throw Error(ErrorKind::NotFound, path, "no such file");
+    struct stat st = r.st;
+    if (S_ISLNK(st.st_mode) && (!r.FollowsLastLink() || stat(r.host.c_str(), &st) != 0))
+        throw Error(ErrorKind::NotAFile, path, "a link that leads nowhere, or inside a tree");
+    if (!S_ISREG(st.st_mode))
+        throw Error(ErrorKind::NotAFile, path, "not a regular file");
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string LinuxFileSystem::DirQuery(const std::string& path, QueryAttr attr) {
+    ResolvedPath r;
+    try {
+        // The existence test of a copy into a folder it fills asks for names that are free.
+        r = state_->Parse(path);
+        if (CheckFreeName(r, state_->folderNames).free)
+            return {};
+        state_->Locate(r);
+    } catch (const Error& error) {
+        // A folder on the way that is missing, or is a file, means there is no file there; a
+        // drive that cannot be reached is the caller's failure.
+        if (error.Kind() == ErrorKind::NotFound || error.Kind() == ErrorKind::NotADirectory)
+            return {};
+        throw;
+    }
+    if (!r.exists || r.IsRoot())
+        return {};
+    std::string_view name = r.Name();
+    switch (TypeOfEntry(r)) {
+    case EntryType::File:
+        if (name.front() == '.')
+            return {}; // hidden
+        return WindowsName(name);
+    case EntryType::Directory:
+        // A folder answers by its name whatever its attributes: renaming an open folder needs
+        // the name to cut it off the folder's path.
+        if (attr == QueryAttr::Directory)
+            return WindowsName(name);
+        return {};
+    case EntryType::Other:
+        return {}; // a system file
+    }
+    return {};
+}
+
+// Phases: find the origin, a regular file only; find the target, where an existing file in any
+// letter case is the one replaced; copy into a temporary file beside the target, unless a worker
+// already did (copies_ahead.h); give it the target's name. No fsync: Disk Copy flushes a
+// removable disk as a whole.
+void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& to) {
+    State& state = *state_;
+    ResolvedPath origin = state.Resolve(from);
+    ResolvedPath target = state.Parse(to);
+    std::optional<CopiedAhead> ahead = state.copiesAhead.Take(origin.host, target.host);
+    const struct stat now = RegularFileStat(origin);
+    OpenedFile source;
+    if (!ahead)
+        source = OpenRegularFile(origin, &now);
+    const NameCheck name = CheckFreeName(target, state.folderNames);
+    if (!name.free)
+        state.Locate(target);
+    CheckReplaceable(target);
+    // A copy ahead is used only while it is a copy of the origin as it is now, in the folder
+    // that holds the target now.
+    if (ahead && name.folderTaken && ahead->Matches(now, name.folder)) {
+        TemporaryFile temporary(target, std::move(ahead->copy));
+        temporary.ReplaceOnto(target);
+        return;
+    }
+    if (!source.fd)
+        source = OpenRegularFile(origin, &now);
+    TemporaryFile temporary(target, name.Folder());
+    CopyContents(source, temporary, state.copyBuffer);
+    temporary.ReplaceOnto(target);
+}
+
+void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
+    try {
+        CopyFileOnce(from, to);
+    } catch (const Error& error) {
+        // The copies made ahead of their turn hold room on the disk that this copy may have
+        // lacked; without them it has the room it would have had.
+        if (error.Kind() != ErrorKind::DiskFull || !state_->copiesAhead.HoldRoom())
+            throw;
+        state_->copiesAhead.Stop();
+        CopyFileOnce(from, to);
+    }
+}
+
+void LinuxFileSystem::Kill(const std::string& path) {
+    // The name is taken literally: a "*" in it is a character, never a wildcard. unlink removes
+    // a link itself, never the file it points to, and refuses a folder (EISDIR). The name is
+    // tried as spelled first, which is what Resolve would find first too, and looked up without
+    // regard to case only when it is missing: a tree of thousands of files is deleted with one
+    // call per file.
+    ResolvedPath r = state_->Parse(path);
+    if (r.IsRoot())
+        throw Error(ErrorKind::NotAFile, path, "a drive's root");
+    if (unlinkat(r.atFd, r.AtPath(), 0) == 0)
+        return;
+    if (errno != ENOENT)
+        ThrowSystemError(errno, path, "unlink");
+    state_->Locate(r);
+    if (!r.exists)
+        throw Error(ErrorKind::NotFound, path, "no such file");
+    if (S_ISDIR(r.st.st_mode))
+        throw Error(ErrorKind::NotAFile, path, "a folder");
+    if (unlinkat(r.atFd, r.AtPath(), 0) != 0)
+        ThrowSystemError(errno, path, "unlink");
+}
+
+void LinuxFileSystem::MkDir(const std::string& path) {
+    ResolvedPath r = state_->Parse(path);
+    if (!CheckFreeName(r, state_->folderNames).free)
+        state_->Locate(r);
+    if (r.exists)
+        throw Error(ErrorKind::Exists, path, "exists");
+    if (mkdirat(r.atFd, r.AtPath(), 0777) != 0)
+        ThrowSystemError(errno, path, "mkdir");
+    // A tree copy makes a folder to fill it next: inside a scope it is kept from the start,
+    // unless something else took its place at once.
+    if (state_->InScope()) {
+        UniqueFd fd(openat(r.atFd, r.AtPath(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd)
+            state_->KeepMadeFolder(path, r, std::move(fd));
+    }
+}
+
+void LinuxFileSystem::RmDir(const std::string& path) {
+    // As spelled first, as Kill does. rmdir refuses a link to a folder (ENOTDIR) without
+    // following it.
+    ResolvedPath r = state_->Parse(path);
+    if (r.IsRoot())
+        throw Error(ErrorKind::InUse, path, "a drive's root");
+    int err = unlinkat(r.atFd, r.AtPath(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    if (err == ENOENT) {
+        state_->Locate(r);
+        if (!r.exists)
+            throw Error(ErrorKind::NotFound, path, "no such folder");
+        if (!S_ISDIR(r.st.st_mode))
+            throw Error(ErrorKind::NotADirectory, path, "not a folder");
+        err = unlinkat(r.atFd, r.AtPath(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    }
+    if (err == 0) {
+        state_->ForgetScopedFolders(r.host);
+        return;
+    }
+    if (err == EEXIST || err == ENOTEMPTY)
+        throw Error(ErrorKind::NotEmpty, path, "not empty");
+    ThrowSystemError(err, path, "rmdir");
+}
+
+} // namespace tavix

@@ -1,0 +1,100 @@
+#pragma once
+// A file-system decorator that plays the faults of a scenario over the real service: injected
+// failures of single operations, attributes the host cannot hold, the free space each drive
+// reports, drives without a disk, and the opening of files, which never starts a program here.
+
+#include "services/error.h"
+#include "services/file_system.h"
+#include "runtime/headless/transcript.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tavix::headless {
+
+enum class FaultOp { Copy, Rename, Kill, MkDir, RmDir, Length, Query, Files, Dirs, Shell };
+
+// The faults a scenario sets up; its statements change it at any time, and the layer reads it
+// at every call.
+struct FaultPlan {
+    struct Failure {
+        FaultOp op;
+        std::string path; // compared without regard to case
+        bool always = false;
+        bool used = false;
+    };
+    struct AttributeOverride {
+        std::optional<bool> hidden;
+        std::optional<bool> system;
+    };
+
+    std::vector<Failure> failures;
+    // By path, folded to lower case.
+    std::map<std::string, AttributeOverride> attributes;
+    // Free megabytes by drive letter; a drive not named has the default. Empty: the query fails.
+    std::map<char, std::optional<double>> freeMB;
+    double defaultFreeMB = 1000;
+    std::set<char> notReady;
+    int shellResult = 42;
+
+    void Fail(FaultOp op, std::string path, bool always);
+    void SetAttribute(const std::string& path, char attribute, bool on);
+    const AttributeOverride* AttributesOf(const std::string& path) const;
+};
+
+// The key under which faults compare paths: folded to lower case, without a trailing "\"
+// except the root's.
+std::string FaultKey(const std::string& path);
+
+class FaultLayer : public FileSystem {
+public:
+    FaultLayer(FileSystem& inner, FaultPlan& plan, Transcript& transcript)
+        : inner_(inner), plan_(plan), transcript_(transcript) {}
+
+    std::vector<DriveInfo> Drives() override { return inner_.Drives(); }
+    char CurrentDrive() override { return inner_.CurrentDrive(); }
+    std::string CurrentDirectory(char driveLetter) override {
+        return inner_.CurrentDirectory(driveLetter);
+    }
+    Listing ReadDirectory(const std::string& path, EntryFilter filter) override;
+    DirStamp StampOf(const std::string& path) override;
+    std::uint64_t FileLen(const std::string& path) override;
+    std::string DirQuery(const std::string& path, QueryAttr attr) override;
+    void FileCopy(const std::string& from, const std::string& to) override;
+    void Rename(const std::string& from, const std::string& to) override;
+    void MoveReplacing(const std::string& from, const std::string& to) override;
+    void Kill(const std::string& path) override;
+    void MkDir(const std::string& path) override;
+    void RmDir(const std::string& path) override;
+    DiskFreeCounts GetDiskFreeSpace(const std::string& root) override;
+    int GetDriveType(const std::string& root) override { return inner_.GetDriveType(root); }
+    std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
+    void BeginFolderScope() override { inner_.BeginFolderScope(); }
+    void AddFolderScopeRoot(const std::string& path, ScopeLinks links) override {
+        inner_.AddFolderScopeRoot(path, links);
+    }
+    void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) override {
+        inner_.ExpectFileCopies(copies);
+    }
+    void EndFolderScope() override { inner_.EndFolderScope(); }
+    void FlushDrive(const std::string& root) override;
+    int ShellExecute(const std::string& file, const std::string& directory,
+                     int showCommand) override;
+
+private:
+    // Throws as a drive without a disk does when path is on one.
+    void CheckReady(const std::string& path) const;
+    // Whether an injected failure of op on path is due now; uses it up unless it is "always".
+    bool TakeFailure(FaultOp op, const std::string& path, bool consume = true);
+    void Inject(FaultOp op, const std::string& path, ErrorKind kind);
+    void PatchAttributes(const std::string& folder, std::vector<DirEntry>& entries) const;
+
+    FileSystem& inner_;
+    FaultPlan& plan_;
+    Transcript& transcript_;
+};
+
+} // namespace tavix::headless

@@ -1,0 +1,180 @@
+#include "text/text.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <locale.h>
+#include <numeric>
+
+namespace tavix {
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string path(dir);
+    if (path.empty() || path.back() != '\\') path += '\\';
+    path += name;
+    return path;
+}
+
+std::string ParentFolder(std::string_view path) {
+    if (path.size() <= 3)
+        return {};
+    std::size_t cut = path.rfind('\\');
+    if (cut == std::string_view::npos)
+        return {};
+    return std::string(path.substr(0, cut == 2 ? 3 : cut));
+}
+
+bool IsBareDesignator(std::string_view path) {
+    return path.size() == 2 && path[1] == ':';
+}
+
+bool IsRootOf(std::string_view path, std::string_view drive) {
+    if (path.size() != drive.size() + 1 || path.back() != '\\') return false;
+    return EqualsNoCase(path.substr(0, drive.size()), drive);
+}
+
+namespace {
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when it is not valid.
+std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& out) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        out = b0;
+        return 1;
+    }
+    std::size_t len;
+    char32_t cp;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    out = cp;
+    return len;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// towlower's answers depend on the locale; a UTF-8 locale of our own keeps them the same
+// whatever the user's settings are.
+char32_t LowerOf(char32_t cp) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    if (utf8 == nullptr) return cp;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
+}
+
+} // namespace
+
+std::u32string DecodeLossless(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        std::size_t len = DecodeOne(text, i, cp);
+        if (len == 0) {
+            out += static_cast<char32_t>(0xDC00 + static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            out += cp;
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string FoldCase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        std::size_t len = DecodeOne(text, i, cp);
+        if (len == 0) {
+            out += static_cast<char>(b);
+            ++i;
+        } else {
+            AppendUtf8(out, LowerOf(cp));
+            i += len;
+        }
+    }
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    // Paths are mostly ASCII: they are compared in place up to the first byte that is not,
+    // and only the rest is folded (a character such as the Kelvin sign folds onto an ASCII
+    // letter, so the rest cannot be judged byte by byte).
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80)
+            break;
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return FoldCase(a.substr(i)) == FoldCase(b.substr(i));
+}
+
+bool ListsBefore(std::string_view a, std::string_view b) {
+    std::string fa = FoldCase(a), fb = FoldCase(b);
+    if (fa != fb) return fa < fb;
+    return a < b;
+}
+
+void SortForListing(std::vector<std::string>& names) {
+    std::vector<std::string> folded;
+    folded.reserve(names.size());
+    for (const auto& n : names) folded.push_back(FoldCase(n));
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        if (folded[x] != folded[y]) return folded[x] < folded[y];
+        return names[x] < names[y];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (std::size_t i : order) sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
+}
+
+} // namespace tavix
