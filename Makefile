@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-asan test-fuzz bench screenshot install clean
+.PHONY: all deps build run test test-fast test-asan test-fuzz check-format bench screenshot install clean
 
 all: build
 
@@ -49,6 +49,10 @@ test-fuzz: deps
 	    -DTAVIX_FUZZ=ON -DTAVIX_GUI=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tavix-fuzz
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -L fuzz -j 4
+
+# Every C++ file as the repository's .clang-format writes it; a difference fails.
+check-format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF

@@ -2,10 +2,10 @@
 
 #include "app/status_lines.h"
 #include "folders/tree_routines.h"
-#include "services/dialogs.h"
-#include "services/error.h"
 #include "linux/linux_file_system.h"
 #include "program/program.h"
+#include "services/dialogs.h"
+#include "services/error.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include "paint_probe.h"
 
 #include "linux/linux_file_system.h"
-#include "runtime/qt/qt_dialogs.h"
 #include "program/program.h"
+#include "runtime/qt/qt_dialogs.h"
 
 #include <QApplication>
 #include <QEvent>

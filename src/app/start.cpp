@@ -20,12 +20,15 @@ struct Design {
 
 } // namespace
 
+// The formatter would line the two panes' members up as a table of columns.
+// clang-format off
 Start::Start(FileSystem& fs, Dialogs& dialogs)
     : Form("Start", "Tavix 1.0"), fs_(fs), dialogs_(dialogs),
       source_{Side::Source, Drive1, Dir1, Text1, File1, Label3, Label4, smem, sfreespace,
               kSourceMbPicture},
       destination_{Side::Destination, Drive2, Dir2, Text2, File2, Label5, Label6, dmem,
                    dfreespace, kDestinationMbPicture} {
+    // clang-format on
     window = {1485, 1680, 7410, 5100};
     border = BorderStyle::FixedSingle;
     minButton = true;
@@ -75,8 +78,8 @@ void Start::DeclareControls() {
     for (const auto& [control, design] : table) {
         Declare(*control);
         control->Move(design.g);
-        layout.push_back({control, design.g, design.fixedWidth, design.fixedHeight,
-                          design.moveOnly});
+        layout.push_back(
+            {control, design.g, design.fixedWidth, design.fixedHeight, design.moveOnly});
     }
     for (Control* hidden : std::initializer_list<Control*>{&List1, &Dir3, &File3}) {
         Declare(*hidden);
@@ -101,11 +104,12 @@ void Start::DeclareControls() {
     Label7.foreground = kDarkRed;
     Label7.wordWrap = true;
 
-    const std::vector<Control*> tabOrder = {&Dir1,     &Drive1,   &Text1,    &File1,   &Drive2,
+    const std::vector<Control*> tabOrder = {&Dir1,     &Drive1,   &Text1,    &File1,    &Drive2,
                                             &Dir2,     &Text2,    &File2,    &Command2, &Command1,
                                             &Command4, &Command5, &Command6, &Command7, &Command9,
                                             &Command3, &Command8};
-    for (std::size_t i = 0; i < tabOrder.size(); ++i) tabOrder[i]->tabIndex = static_cast<int>(i);
+    for (std::size_t i = 0; i < tabOrder.size(); ++i)
+        tabOrder[i]->tabIndex = static_cast<int>(i);
 
     Resize = [this, layout] { ScaleLayout(layout, ClientHeight()); };
 }
@@ -160,7 +164,8 @@ void Start::DeclareMenus() {
 
 MenuItem& Start::Item(std::string_view name) const {
     MenuItem* item = FindMenu(name);
-    if (item == nullptr) throw std::out_of_range("no menu item " + std::string(name));
+    if (item == nullptr)
+        throw std::out_of_range("no menu item " + std::string(name));
     return *item;
 }
 
@@ -189,7 +194,8 @@ void Start::BindNavigation(Pane& pane) {
         }
     };
     pane.dir.KeyPress = [this, &pane](int charCode) {
-        if (charCode != kKeyEnter) return;
+        if (charCode != kKeyEnter)
+            return;
         try {
             pane.dir.SetPath(pane.dir.List(pane.dir.ListIndex()));
         } catch (const Error&) {

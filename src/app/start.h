@@ -3,10 +3,10 @@
 // the hidden controls through which the folder-tree routines list folders.
 
 #include "app/pane.h"
-#include "services/dialogs.h"
-#include "services/file_system.h"
 #include "controls/form.h"
 #include "controls/list_box.h"
+#include "services/dialogs.h"
+#include "services/file_system.h"
 
 #include <functional>
 #include <string_view>

@@ -14,7 +14,8 @@ double ListedLength(FileSystem& fs, const std::string& path) {
     try {
         return static_cast<double>(fs.FileLen(path));
     } catch (const Error& error) {
-        if (error.Kind() == ErrorKind::NotAFile) return 0;
+        if (error.Kind() == ErrorKind::NotAFile)
+            return 0;
         throw;
     }
 }
@@ -76,7 +77,8 @@ void ShowClickedSelection(Pane& pane, FileSystem& fs) {
     double bytes = 0;
     const int count = pane.files.ListCount();
     for (int i = 0; i < count; ++i) {
-        if (!pane.files.Selected(i)) continue;
+        if (!pane.files.Selected(i))
+            continue;
         bytes += ListedLength(fs, pane.PathOf(pane.files.List(i)));
         ++selected;
     }

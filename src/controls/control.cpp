@@ -12,7 +12,8 @@ void Control::Move(float left, float top, float width, float height) {
 }
 
 void Control::SetVisible(bool visible) {
-    if (visible == visible_) return;
+    if (visible == visible_)
+        return;
     visible_ = visible;
     Notify(ModelChange::Visibility);
 }

@@ -58,18 +58,19 @@ public:
     FontSpec font;
     std::optional<Rgb> foreground; // the platform's default when empty
     std::optional<Rgb> background;
-    bool border = false;       // a single border line
-    bool autoSize = false;     // sizes itself to its text (labels)
+    bool border = false;   // a single border line
+    bool autoSize = false; // sizes itself to its text (labels)
     bool wordWrap = false;
     Alignment alignment = Alignment::Left;
-    int tabIndex = -1;         // -1: not a tab stop
+    int tabIndex = -1; // -1: not a tab stop
 
     // The view's hook: told after every change of state. Never an event of the program.
     void SetViewHook(std::function<void(ModelChange)> hook) { viewHook_ = std::move(hook); }
 
 protected:
     void Notify(ModelChange change) const {
-        if (viewHook_) viewHook_(change);
+        if (viewHook_)
+            viewHook_(change);
     }
 
 private:
@@ -84,7 +85,8 @@ private:
 using Handler = std::function<void()>;
 
 inline void Raise(const Handler& handler) {
-    if (handler) handler();
+    if (handler)
+        handler();
 }
 
 } // namespace tavix

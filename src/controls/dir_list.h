@@ -2,8 +2,8 @@
 // The directory list: the open folder, its ancestors and its subfolders.
 
 #include "controls/control.h"
-#include "services/file_system.h"
 #include "controls/list_scope.h"
+#include "services/file_system.h"
 
 #include <list>
 #include <memory>

@@ -26,10 +26,14 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
     std::vector<std::string> names;
     names.reserve(listing.entries.size());
     for (auto& e : listing.entries) {
-        if (e.type == EntryType::Directory) continue;
-        if (scope_ == ListScope::Tree && (e.link || e.type != EntryType::File)) continue;
-        if ((e.hidden && !hidden_) || (e.system && !system_)) continue;
-        if (!match.Matches(e.name)) continue;
+        if (e.type == EntryType::Directory)
+            continue;
+        if (scope_ == ListScope::Tree && (e.link || e.type != EntryType::File))
+            continue;
+        if ((e.hidden && !hidden_) || (e.system && !system_))
+            continue;
+        if (!match.Matches(e.name))
+            continue;
         names.push_back(std::move(e.name));
     }
     SortForListing(names);
@@ -43,15 +47,20 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
     Notify(ModelChange::Content);
 }
 
-void FileList::SetPath(std::string_view path) { Read(std::string(path), pattern_); }
+void FileList::SetPath(std::string_view path) {
+    Read(std::string(path), pattern_);
+}
 
 void FileList::SetPattern(std::string_view pattern) {
-    if (pattern == pattern_) return;
+    if (pattern == pattern_)
+        return;
     pattern_ = std::string(pattern);
     Read(path_, pattern_);
 }
 
-void FileList::Refresh() { Read(path_, pattern_); }
+void FileList::Refresh() {
+    Read(path_, pattern_);
+}
 
 void FileList::CheckIndex(int i) const {
     if (i < 0 || i >= ListCount())
@@ -71,16 +80,20 @@ bool FileList::Selected(int i) const {
 void FileList::SetSelected(int i, bool selected) {
     CheckIndex(i);
     auto& flag = selected_[static_cast<std::size_t>(i)];
-    if ((flag != 0) == selected) return;
-    if (selected && mode_ == SelectionMode::Single) ClearSelection();
+    if ((flag != 0) == selected)
+        return;
+    if (selected && mode_ == SelectionMode::Single)
+        ClearSelection();
     flag = selected ? 1 : 0;
     selectedCount_ += selected ? 1 : -1;
     Notify(ModelChange::Selection);
 }
 
 void FileList::SetListIndex(int i) {
-    if (i != -1) CheckIndex(i);
-    if (i == focus_) return;
+    if (i != -1)
+        CheckIndex(i);
+    if (i == focus_)
+        return;
     focus_ = i;
     Notify(ModelChange::Focus);
 }
@@ -90,15 +103,18 @@ std::string FileList::FileName() const {
 }
 
 void FileList::ClearSelection() {
-    if (selectedCount_ == 0) return;
+    if (selectedCount_ == 0)
+        return;
     std::fill(selected_.begin(), selected_.end(), 0);
     selectedCount_ = 0;
 }
 
 void FileList::SelectRun(int from, int to) {
     ClearSelection();
-    if (from > to) std::swap(from, to);
-    for (int k = from; k <= to; ++k) selected_[static_cast<std::size_t>(k)] = 1;
+    if (from > to)
+        std::swap(from, to);
+    for (int k = from; k <= to; ++k)
+        selected_[static_cast<std::size_t>(k)] = 1;
     selectedCount_ = to - from + 1;
 }
 
@@ -117,7 +133,8 @@ void FileList::UserClick(int i) {
 
 void FileList::UserShiftClick(int i) {
     CheckIndex(i);
-    if (mode_ != SelectionMode::Extended) return UserClick(i);
+    if (mode_ != SelectionMode::Extended)
+        return UserClick(i);
     SelectRun(std::min(anchor_, ListCount() - 1), i);
     Notify(ModelChange::Selection);
     SetListIndex(i);
@@ -126,7 +143,8 @@ void FileList::UserShiftClick(int i) {
 
 void FileList::UserCtrlClick(int i) {
     CheckIndex(i);
-    if (mode_ != SelectionMode::Extended) return UserClick(i);
+    if (mode_ != SelectionMode::Extended)
+        return UserClick(i);
     SetSelected(i, !Selected(i));
     anchor_ = i;
     SetListIndex(i);
@@ -135,7 +153,8 @@ void FileList::UserCtrlClick(int i) {
 
 void FileList::UserDragTo(int i) {
     CheckIndex(i);
-    if (mode_ != SelectionMode::Extended || i == focus_) return;
+    if (mode_ != SelectionMode::Extended || i == focus_)
+        return;
     SelectRun(std::min(anchor_, ListCount() - 1), i);
     Notify(ModelChange::Selection);
     SetListIndex(i);
@@ -149,15 +168,26 @@ void FileList::UserDoubleClick(int i) {
 }
 
 void FileList::UserKeyDown(int keyCode, int shift) {
-    if (KeyDown) KeyDown(keyCode, shift);
-    if (ListCount() == 0) return;
+    if (KeyDown)
+        KeyDown(keyCode, shift);
+    if (ListCount() == 0)
+        return;
     int next = focus_;
     switch (keyCode) {
-    case kKeyUp: next = std::max(0, focus_ - 1); break;
-    case kKeyDown: next = std::min(ListCount() - 1, focus_ + 1); break;
-    case kKeyHome: next = 0; break;
-    case kKeyEnd: next = ListCount() - 1; break;
-    default: return;
+    case kKeyUp:
+        next = std::max(0, focus_ - 1);
+        break;
+    case kKeyDown:
+        next = std::min(ListCount() - 1, focus_ + 1);
+        break;
+    case kKeyHome:
+        next = 0;
+        break;
+    case kKeyEnd:
+        next = ListCount() - 1;
+        break;
+    default:
+        return;
     }
     if (mode_ == SelectionMode::Multi) {
         SetListIndex(next);
@@ -170,7 +200,8 @@ void FileList::UserKeyDown(int keyCode, int shift) {
 }
 
 void FileList::UserKeyPress(int charCode) {
-    if (KeyPress) KeyPress(charCode);
+    if (KeyPress)
+        KeyPress(charCode);
     if (charCode == kKeySpace && mode_ == SelectionMode::Multi && focus_ >= 0 &&
         focus_ < ListCount()) {
         SetSelected(focus_, !Selected(focus_));

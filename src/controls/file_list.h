@@ -2,9 +2,9 @@
 // The file list: the files of one folder that match a pattern, with a selection.
 
 #include "controls/control.h"
-#include "text/file_pattern.h"
-#include "services/file_system.h"
 #include "controls/list_scope.h"
+#include "services/file_system.h"
+#include "text/file_pattern.h"
 
 #include <cstdint>
 #include <string>

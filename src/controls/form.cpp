@@ -13,21 +13,26 @@ void Form::UserResize(float height, float width) {
 
 Control* Form::FindControl(std::string_view name) const {
     for (Control* c : controls_)
-        if (c->Name() == name) return c;
+        if (c->Name() == name)
+            return c;
     return nullptr;
 }
 
 namespace {
 MenuItem* FindIn(const std::vector<std::unique_ptr<MenuItem>>& items, std::string_view name) {
     for (const auto& item : items) {
-        if (item->Name() == name) return item.get();
-        if (MenuItem* found = FindIn(item->Items(), name)) return found;
+        if (item->Name() == name)
+            return item.get();
+        if (MenuItem* found = FindIn(item->Items(), name))
+            return found;
     }
     return nullptr;
 }
 } // namespace
 
-MenuItem* Form::FindMenu(std::string_view name) const { return FindIn(menus_, name); }
+MenuItem* Form::FindMenu(std::string_view name) const {
+    return FindIn(menus_, name);
+}
 
 MenuItem& Form::AddMenu(std::string name, std::string caption) {
     menus_.push_back(std::make_unique<MenuItem>(std::move(name), std::move(caption)));

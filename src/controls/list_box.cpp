@@ -12,7 +12,8 @@ void CheckIndex(int i, int count, const std::string& name) {
 } // namespace
 
 void ListBox::Clear() {
-    if (items_.empty() && listIndex_ == -1) return;
+    if (items_.empty() && listIndex_ == -1)
+        return;
     items_.clear();
     listIndex_ = -1;
     Notify(ModelChange::Content);
@@ -39,8 +40,10 @@ void ListBox::SetList(int i, std::string text) {
 }
 
 void ListBox::SetListIndex(int i) {
-    if (i != -1) CheckIndex(i, ListCount(), Name());
-    if (i == listIndex_) return;
+    if (i != -1)
+        CheckIndex(i, ListCount(), Name());
+    if (i == listIndex_)
+        return;
     listIndex_ = i;
     Notify(ModelChange::Selection);
 }

@@ -3,9 +3,11 @@
 namespace tavix {
 
 void MenuItem::SetChecked(bool checked) {
-    if (checked == checked_) return;
+    if (checked == checked_)
+        return;
     checked_ = checked;
-    if (viewHook_) viewHook_(ModelChange::Checked);
+    if (viewHook_)
+        viewHook_(ModelChange::Checked);
 }
 
 MenuItem& MenuItem::Add(std::string name, std::string caption, std::string shortcut) {

@@ -3,13 +3,15 @@
 namespace tavix {
 
 void Label::SetCaption(std::string caption) {
-    if (caption == caption_) return;
+    if (caption == caption_)
+        return;
     caption_ = std::move(caption);
     Notify(ModelChange::Caption);
 }
 
 void TextBox::SetText(std::string text) {
-    if (text == text_) return;
+    if (text == text_)
+        return;
     text_ = std::move(text);
     Notify(ModelChange::Content);
     Raise(Change);

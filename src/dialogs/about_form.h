@@ -1,9 +1,9 @@
 #pragma once
 // Form1, the About dialog: a description of the program and an OK button that closes it.
 
-#include "services/dialogs.h"
 #include "controls/form.h"
 #include "controls/simple_controls.h"
+#include "services/dialogs.h"
 
 namespace tavix {
 

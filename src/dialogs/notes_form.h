@@ -2,9 +2,9 @@
 // Form2, the Notes and Suggestions dialog: the program's user guide in a read-only text box,
 // and an Exit button that closes it.
 
-#include "services/dialogs.h"
 #include "controls/form.h"
 #include "controls/simple_controls.h"
+#include "services/dialogs.h"
 
 #include <string>
 

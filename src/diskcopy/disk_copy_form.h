@@ -3,14 +3,14 @@
 // drive, through a temporary folder in the Windows directory.
 
 #include "app/start.h"
-#include "services/dialogs.h"
 #include "controls/dir_list.h"
 #include "controls/drive_selector.h"
 #include "controls/file_list.h"
-#include "services/file_system.h"
 #include "controls/form.h"
 #include "controls/list_box.h"
 #include "controls/simple_controls.h"
+#include "services/dialogs.h"
+#include "services/file_system.h"
 
 #include <string>
 

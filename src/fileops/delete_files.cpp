@@ -1,8 +1,8 @@
 #include "fileops/delete_files.h"
 
 #include "app/start.h"
-#include "services/error.h"
 #include "controls/file_list.h"
+#include "services/error.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "folders/rename_open_folder.h"
 
 #include "app/start.h"
-#include "text/folder_paths.h"
 #include "services/error.h"
+#include "text/folder_paths.h"
 
 namespace tavix {
 

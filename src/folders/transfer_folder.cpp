@@ -1,9 +1,9 @@
 #include "folders/transfer_folder.h"
 
 #include "app/start.h"
-#include "text/folder_paths.h"
 #include "folders/tree_routines.h"
 #include "services/error.h"
+#include "text/folder_paths.h"
 #include "text/text.h"
 
 namespace tavix {

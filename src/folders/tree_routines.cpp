@@ -1,8 +1,8 @@
 #include "folders/tree_routines.h"
 
-#include "text/folder_paths.h"
 #include "folders/walker.h"
 #include "services/error.h"
+#include "text/folder_paths.h"
 #include "text/text.h"
 
 #include <cstdint>

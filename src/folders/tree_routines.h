@@ -4,11 +4,11 @@
 // list box that the caller owns and passes in. They catch nothing: the first failing operation
 // ends the routine and reaches the caller, and what was done before stays done.
 
-#include "services/dialogs.h"
 #include "controls/dir_list.h"
 #include "controls/file_list.h"
-#include "services/file_system.h"
 #include "controls/list_box.h"
+#include "services/dialogs.h"
+#include "services/file_system.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "linux/copies_ahead.h"
 
-#include "services/error.h"
 #include "linux/file_copy.h"
+#include "services/error.h"
 
 #include <fcntl.h>
 #include <unistd.h>

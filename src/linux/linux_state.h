@@ -176,7 +176,7 @@ struct LinuxFileSystem::State {
     // that every call inside a scope makes; and how many of them are no root.
     std::unordered_map<std::string_view, std::list<ScopedFolder>::iterator> keptByPath;
     std::size_t keptOthers = 0;
-    bool scopeStale = false;               // the drive map changed: keep and use no more
+    bool scopeStale = false; // the drive map changed: keep and use no more
 
 private:
     // Besides the roots, which stay.

@@ -5,8 +5,8 @@
 // what is run. The path is absolute and so never begins with "-", which the opener could take
 // for an option.
 
-#include "services/error.h"
 #include "linux/linux_state.h"
+#include "services/error.h"
 
 #include <fcntl.h>
 #include <spawn.h>

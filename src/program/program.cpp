@@ -1,7 +1,7 @@
 #include "program/program.h"
 
-#include "fileops/open_file.h"
 #include "fileops/file_commands.h"
+#include "fileops/open_file.h"
 #include "folders/folder_commands.h"
 #include "rename/rename_commands.h"
 
@@ -21,11 +21,14 @@ Program::Program(FileSystem& fs, Dialogs& dialogs)
     start_.Item("diskcopy").Click = show(diskCopy_);
 }
 
-std::vector<Form*> Program::Forms() { return {&start_, &about_, &notes_, &diskCopy_}; }
+std::vector<Form*> Program::Forms() {
+    return {&start_, &about_, &notes_, &diskCopy_};
+}
 
 Form* Program::FindForm(std::string_view name) {
     for (Form* form : Forms())
-        if (form->Name() == name) return form;
+        if (form->Name() == name)
+            return form;
     return nullptr;
 }
 

@@ -1,10 +1,10 @@
 #include "rename/rename_files.h"
 
 #include "app/start.h"
-#include "text/folder_paths.h"
 #include "folders/rename_open_folder.h"
-#include "services/error.h"
 #include "rename/rename_loop.h"
+#include "services/error.h"
+#include "text/folder_paths.h"
 
 namespace tavix {
 

@@ -2,8 +2,8 @@
 // The loop that both rename commands run over a pane's file list, and their shared answer to a
 // rename that failed.
 
-#include "services/dialogs.h"
 #include "controls/file_list.h"
+#include "services/dialogs.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "rename/series_rename.h"
 
 #include "app/start.h"
-#include "text/folder_paths.h"
-#include "services/error.h"
 #include "rename/rename_loop.h"
+#include "services/error.h"
+#include "text/folder_paths.h"
 
 #include <charconv>
 #include <cstdint>

@@ -15,9 +15,9 @@ namespace tavix {
 enum class DriveKind { Removable, Fixed };
 
 struct DriveInfo {
-    char letter = 'c';      // lower case
+    char letter = 'c'; // lower case
     DriveKind kind = DriveKind::Fixed;
-    std::string label;      // may be empty
+    std::string label;       // may be empty
     std::string description; // where the drive is on the host, for the views only
 
     bool operator==(const DriveInfo&) const = default;
@@ -31,9 +31,9 @@ enum class EntryType : std::uint8_t {
 };
 
 struct DirEntry {
-    std::string name;          // the name as the program sees it
+    std::string name; // the name as the program sees it
     EntryType type = EntryType::File;
-    bool link = false;         // the entry itself is a symbolic link
+    bool link = false; // the entry itself is a symbolic link
     bool hidden = false;
     bool system = false;
 };

@@ -34,7 +34,8 @@ std::string RoundDigits(std::string digits, std::size_t keep) {
         up = keep + 1 < digits.size() && digits[keep + 1] >= '5';
     digits.resize(keep);
     for (std::size_t k = digits.size(); up && k-- > 0;) {
-        if (digits[k] == '.') continue;
+        if (digits[k] == '.')
+            continue;
         if (digits[k] == '9') {
             digits[k] = '0';
         } else {
@@ -42,7 +43,8 @@ std::string RoundDigits(std::string digits, std::size_t keep) {
             up = false;
         }
     }
-    if (up) digits.insert(digits.begin(), '1');
+    if (up)
+        digits.insert(digits.begin(), '1');
     return digits;
 }
 
@@ -54,8 +56,8 @@ std::string FormatPicture(double value, std::string_view picture) {
     if (!std::isfinite(value))
         value = 0;
     std::size_t firstPlace = picture.find_first_of("#0.");
-    std::string prefix(picture.substr(0, firstPlace == std::string_view::npos ? picture.size()
-                                                                                 : firstPlace));
+    std::string prefix(
+        picture.substr(0, firstPlace == std::string_view::npos ? picture.size() : firstPlace));
     std::string_view places = picture.substr(prefix.size());
     std::size_t point = places.find('.');
     std::string_view whole = places.substr(0, point);
@@ -71,7 +73,8 @@ std::string FormatPicture(double value, std::string_view picture) {
 
     // Leading zeros go unless the picture asks for them with "0".
     std::size_t minWhole = 0;
-    for (char c : whole) minWhole += c == '0';
+    for (char c : whole)
+        minWhole += c == '0';
     std::size_t lead = 0;
     while (lead + 1 <= intDigits.size() && intDigits[lead] == '0' &&
            intDigits.size() - lead > minWhole)
@@ -86,19 +89,23 @@ std::string FormatPicture(double value, std::string_view picture) {
     bool negative = value < 0 && (intDigits.find_first_not_of('0') != std::string::npos ||
                                   fracDigits.find_first_not_of('0') != std::string::npos);
     std::string text = prefix + (negative ? "-" : "") + intDigits;
-    if (point != std::string_view::npos) text += "." + fracDigits;
+    if (point != std::string_view::npos)
+        text += "." + fracDigits;
     return text;
 }
 
 std::string PlainNumberText(double value) {
-    if (!std::isfinite(value)) return "0";
+    if (!std::isfinite(value))
+        return "0";
     std::string expansion = Expansion(value, 0);
     std::size_t first = expansion.find_first_not_of("0.");
-    if (first == std::string::npos) return "0";
+    if (first == std::string::npos)
+        return "0";
     // Keep 15 significant digits, counting only digits.
     std::size_t keep = first, digits = 0;
     while (keep < expansion.size() && digits < 15) {
-        if (expansion[keep] != '.') ++digits;
+        if (expansion[keep] != '.')
+            ++digits;
         ++keep;
     }
     std::string rounded = RoundDigits(expansion, keep);
@@ -108,13 +115,17 @@ std::string PlainNumberText(double value) {
         std::size_t intLength = expansion.find('.');
         rounded.resize(intLength + (rounded.size() > keep ? 1 : 0), '0');
     } else {
-        while (rounded.back() == '0') rounded.pop_back();
-        if (rounded.back() == '.') rounded.pop_back();
+        while (rounded.back() == '0')
+            rounded.pop_back();
+        if (rounded.back() == '.')
+            rounded.pop_back();
     }
     std::size_t lead = 0;
-    while (lead + 1 < rounded.size() && rounded[lead] == '0' && rounded[lead + 1] != '.') ++lead;
+    while (lead + 1 < rounded.size() && rounded[lead] == '0' && rounded[lead + 1] != '.')
+        ++lead;
     rounded.erase(0, lead);
-    if (rounded.empty() || rounded == "0") return "0";
+    if (rounded.empty() || rounded == "0")
+        return "0";
     return (value < 0 ? "-" : "") + rounded;
 }
 

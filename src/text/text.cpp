@@ -9,7 +9,8 @@ namespace tavix {
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
     std::string path(dir);
-    if (path.empty() || path.back() != '\\') path += '\\';
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
     path += name;
     return path;
 }
@@ -28,7 +29,8 @@ bool IsBareDesignator(std::string_view path) {
 }
 
 bool IsRootOf(std::string_view path, std::string_view drive) {
-    if (path.size() != drive.size() + 1 || path.back() != '\\') return false;
+    if (path.size() != drive.size() + 1 || path.back() != '\\')
+        return false;
     return EqualsNoCase(path.substr(0, drive.size()), drive);
 }
 
@@ -56,13 +58,16 @@ std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& out) {
     } else {
         return 0;
     }
-    if (i + len > text.size()) return 0;
+    if (i + len > text.size())
+        return 0;
     for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (byte(i + k) & 0x3F);
     }
     static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     out = cp;
     return len;
 }
@@ -89,8 +94,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // whatever the user's settings are.
 char32_t LowerOf(char32_t cp) {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    if (utf8 == nullptr) return cp;
+    if (cp < 0x80)
+        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    if (utf8 == nullptr)
+        return cp;
     return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
 }
 
@@ -137,7 +144,8 @@ std::string FoldCase(std::string_view text) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a == b) return true;
+    if (a == b)
+        return true;
     // Paths are mostly ASCII: they are compared in place up to the first byte that is not,
     // and only the rest is folded (a character such as the Kelvin sign folds onto an ASCII
     // letter, so the rest cannot be judged byte by byte).
@@ -157,23 +165,27 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 bool ListsBefore(std::string_view a, std::string_view b) {
     std::string fa = FoldCase(a), fb = FoldCase(b);
-    if (fa != fb) return fa < fb;
+    if (fa != fb)
+        return fa < fb;
     return a < b;
 }
 
 void SortForListing(std::vector<std::string>& names) {
     std::vector<std::string> folded;
     folded.reserve(names.size());
-    for (const auto& n : names) folded.push_back(FoldCase(n));
+    for (const auto& n : names)
+        folded.push_back(FoldCase(n));
     std::vector<std::size_t> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        if (folded[x] != folded[y]) return folded[x] < folded[y];
+        if (folded[x] != folded[y])
+            return folded[x] < folded[y];
         return names[x] < names[y];
     });
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t i : order) sorted.push_back(std::move(names[i]));
+    for (std::size_t i : order)
+        sorted.push_back(std::move(names[i]));
     names = std::move(sorted);
 }
 

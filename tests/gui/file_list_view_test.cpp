@@ -3,9 +3,9 @@
 
 #include "controls/file_list.h"
 #include "linux/linux_file_system.h"
+#include "runtime/headless/sandbox.h"
 #include "runtime/qt/file_list_view.h"
 #include "runtime/qt/qt_dialogs.h"
-#include "runtime/headless/sandbox.h"
 
 #include <QApplication>
 

@@ -2,11 +2,11 @@
 // The whole program in Qt windows over a sandbox drive c:, shown as the tavix program shows it.
 
 #include "linux/linux_file_system.h"
+#include "program/program.h"
+#include "runtime/headless/sandbox.h"
 #include "runtime/qt/control_view.h"
 #include "runtime/qt/form_window.h"
 #include "runtime/qt/qt_dialogs.h"
-#include "program/program.h"
-#include "runtime/headless/sandbox.h"
 
 #include <QApplication>
 

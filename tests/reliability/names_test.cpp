@@ -10,8 +10,8 @@
 #include "support/rig.h"
 
 #include "controls/dir_list.h"
-#include "text/text.h"
 #include "runtime/headless/transcript.h"
+#include "text/text.h"
 
 #include <sys/stat.h>
 

@@ -9,8 +9,8 @@
 #include "support/dialog_lines.h"
 #include "support/rig.h"
 
-#include "folders/tree_routines.h"
 #include "controls/file_list.h"
+#include "folders/tree_routines.h"
 #include "text/text.h"
 
 #include <sys/inotify.h>

@@ -3,8 +3,8 @@
 // input box fails the test. Forms are shown and unloaded as a window system does it, so a
 // dialog under test can be opened and closed.
 
-#include "services/dialogs.h"
 #include "controls/form.h"
+#include "services/dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -57,9 +57,8 @@ void SnapshotInto(const std::string& host, const std::string& rel, std::vector<s
         }
         char head[96];
         std::snprintf(head, sizeof head, " mode=%04o size=%lld mtime=%lld.%09ld ",
-                      static_cast<unsigned>(st.st_mode & 07777),
-                      static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-                      st.st_mtim.tv_nsec);
+                      static_cast<unsigned>(st.st_mode & 07777), static_cast<long long>(st.st_size),
+                      static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
         if (S_ISDIR(st.st_mode)) {
             out.push_back(below + "/" + head);
             SnapshotInto(path, below, out);

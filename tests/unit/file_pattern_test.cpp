@@ -42,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"NoAlternativeListsEveryFile", " ; ", "x.pdf", true},
                       MatchCase{"Literal", "a.txt", "A.TXT", true},
                       MatchCase{"LiteralIsWhole", "a.txt", "aa.txt", false},
-                      MatchCase{"InvalidUtf8IsKept", "\xff*", "\xff" "abc", true}),
+                      MatchCase{"InvalidUtf8IsKept", "\xff*",
+                                "\xff"
+                                "abc",
+                                true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FilePattern, PathologicalPatternsStayFast) {
@@ -52,10 +55,12 @@ TEST(FilePattern, PathologicalPatternsStayFast) {
     std::string starsAndA = stars + "a" + stars + "b";
     std::string name(255, 'a');
     FilePattern many(starsAndA);
-    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(many.Matches(name));
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_FALSE(many.Matches(name));
     std::string longLiteral(10000, 'a');
     FilePattern tooLong(longLiteral);
-    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(tooLong.Matches(name));
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_FALSE(tooLong.Matches(name));
     EXPECT_TRUE(FilePattern(stars).Matches(name));
 }
 

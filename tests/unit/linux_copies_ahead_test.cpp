@@ -2,9 +2,9 @@
 // after its copy ahead was made, FileCopy places what the origin holds when it is called, and
 // nothing made ahead outlives the scope.
 
+#include "linux/linux_file_system.h"
 #include "services/error.h"
 #include "services/file_system.h"
-#include "linux/linux_file_system.h"
 #include "support/error_kind.h"
 #include "support/temp_tree.h"
 #include "support/unnamed_files.h"

@@ -1,8 +1,8 @@
 // Where a copy puts its file, on a real folder: a folder being filled answers from its index of
 // names whether a new name is free, and must see every change made behind the service's back.
 
-#include "services/error.h"
 #include "linux/linux_file_system.h"
+#include "services/error.h"
 #include "support/error_kind.h"
 #include "support/temp_tree.h"
 

@@ -1,8 +1,8 @@
 // Reading folders on the real file system: entry types and attributes, and folder stamps.
 
-#include "services/error.h"
 #include "linux/directory_stamp.h"
 #include "linux/linux_file_system.h"
+#include "services/error.h"
 #include "support/error_kind.h"
 #include "support/temp_tree.h"
 

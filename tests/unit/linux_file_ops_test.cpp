@@ -1,7 +1,7 @@
 // The single-file operations of the Linux file-system service on a real folder.
 
-#include "services/error.h"
 #include "linux/linux_file_system.h"
+#include "services/error.h"
 #include "support/error_kind.h"
 #include "support/temp_tree.h"
 

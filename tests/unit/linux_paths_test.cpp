@@ -1,11 +1,11 @@
 // How the Linux file-system service maps Windows paths onto host paths.
 
-#include "services/error.h"
 #include "linux/host_names.h"
 #include "linux/linux_file_system.h"
-#include "text/text.h"
+#include "services/error.h"
 #include "support/error_kind.h"
 #include "support/temp_tree.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Copies and moves on real, size-limited file systems: a full disk and a move between two file
 // systems. Needs the right to mount (root); skips with a message where it has none.
 
+#include "linux/linux_file_system.h"
 #include "services/error.h"
 #include "services/file_system.h"
-#include "linux/linux_file_system.h"
 #include "support/error_kind.h"
 #include "support/immutable.h"
 #include "support/temp_tree.h"

@@ -75,18 +75,17 @@ TEST_P(FormatSizeTest, EachStepDividesTheRoundedFigure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FormatSizeTest,
-    ::testing::Values(SizeCase{"Empty", 0, "###.#", "0", " bytes"},
-                      SizeCase{"ExactlyOneKilobyteStaysBytes", 1024, "###.#", "1024", " bytes"},
-                      SizeCase{"JustAboveOneKilobyte", 1025, "###.#", "1.", " KB"},
-                      SizeCase{"ExactlyOneMegabyteStaysKilobytes", 1048576, "###.#", "1024.",
-                               " KB"},
-                      SizeCase{"SourcePictureHasASpace", 1572864, " ###.#", " 1.5", " MB"},
-                      SizeCase{"DestinationPicture", 1572864, "###.#", "1.5", " MB"},
-                      SizeCase{"GigabytesUnrounded", 1536.0 * 1048576, "###.#", "1.5", " GB"},
-                      SizeCase{"GigabytesOfARoundedMegabyteFigure", 2000.5 * 1048576, "###.#",
-                               "1.95361328125", " GB"},
-                      SizeCase{"BeyondFourTebibytes", 5.0 * 1024 * 1024 * 1048576, "###.#",
-                               "5120", " GB"}),
+    ::testing::Values(
+        SizeCase{"Empty", 0, "###.#", "0", " bytes"},
+        SizeCase{"ExactlyOneKilobyteStaysBytes", 1024, "###.#", "1024", " bytes"},
+        SizeCase{"JustAboveOneKilobyte", 1025, "###.#", "1.", " KB"},
+        SizeCase{"ExactlyOneMegabyteStaysKilobytes", 1048576, "###.#", "1024.", " KB"},
+        SizeCase{"SourcePictureHasASpace", 1572864, " ###.#", " 1.5", " MB"},
+        SizeCase{"DestinationPicture", 1572864, "###.#", "1.5", " MB"},
+        SizeCase{"GigabytesUnrounded", 1536.0 * 1048576, "###.#", "1.5", " GB"},
+        SizeCase{"GigabytesOfARoundedMegabyteFigure", 2000.5 * 1048576, "###.#", "1.95361328125",
+                 " GB"},
+        SizeCase{"BeyondFourTebibytes", 5.0 * 1024 * 1024 * 1048576, "###.#", "5120", " GB"}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

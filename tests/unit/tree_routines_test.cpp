@@ -1,7 +1,7 @@
 #include "folders/tree_routines.h"
 
-#include "services/error.h"
 #include "linux/linux_file_system.h"
+#include "services/error.h"
 #include "support/no_message_dialogs.h"
 #include "support/temp_tree.h"
 

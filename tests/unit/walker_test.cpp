@@ -1,7 +1,7 @@
 #include "folders/walker.h"
 
-#include "services/error.h"
 #include "linux/linux_file_system.h"
+#include "services/error.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

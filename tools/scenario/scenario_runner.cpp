@@ -1,12 +1,12 @@
 #include "scenario/scenario_runner.h"
 
-#include "text/number_format.h"
-#include "services/uncaught.h"
 #include "program/program.h"
 #include "runtime/headless/fault_layer.h"
 #include "runtime/headless/sandbox.h"
-#include "scenario/scenario_error.h"
 #include "runtime/headless/scripted_dialogs.h"
+#include "scenario/scenario_error.h"
+#include "services/uncaught.h"
+#include "text/number_format.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 // Runs one scenario: builds its sandbox, plays its statements against the real program over
 // the fault layer and the scripted dialogs, and collects what it prints.
 
-#include "scenario/scenario.h"
 #include "runtime/headless/transcript.h"
+#include "scenario/scenario.h"
 
 #include <vector>
 

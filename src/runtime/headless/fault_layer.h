@@ -3,9 +3,9 @@
 // failures of single operations, attributes the host cannot hold, the free space each drive
 // reports, drives without a disk, and the opening of files, which never starts a program here.
 
+#include "runtime/headless/transcript.h"
 #include "services/error.h"
 #include "services/file_system.h"
-#include "runtime/headless/transcript.h"
 
 #include <map>
 #include <optional>

@@ -2,8 +2,8 @@
 // The dialog service of the headless runtime: every dialog is written to the transcript and
 // answered from a queue that the scenario fills with `answer`.
 
-#include "services/dialogs.h"
 #include "runtime/headless/transcript.h"
+#include "services/dialogs.h"
 
 #include <deque>
 #include <string>

@@ -1,8 +1,8 @@
 #include "runtime/qt/form_window.h"
 
+#include "controls/simple_controls.h"
 #include "runtime/qt/look.h"
 #include "runtime/qt/qt_dialogs.h"
-#include "controls/simple_controls.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

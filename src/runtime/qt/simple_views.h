@@ -1,8 +1,8 @@
 #pragma once
 // Views of the controls whose state is a text: labels, buttons and text boxes.
 
-#include "runtime/qt/control_view.h"
 #include "controls/simple_controls.h"
+#include "runtime/qt/control_view.h"
 
 #include <QLabel>
 #include <QLineEdit>

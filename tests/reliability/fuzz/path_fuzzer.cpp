@@ -10,9 +10,9 @@
 // separator and its parent folder is the folder it was joined from.
 
 #include "fuzz_check.h"
-#include "services/error.h"
 #include "linux/host_names.h"
 #include "linux/linux_file_system.h"
+#include "services/error.h"
 #include "text/text.h"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 // Every number it accepts must be one the runner can hold.
 
 #include "fuzz_check.h"
-#include "scenario/scenario.h"
 #include "runtime/headless/transcript.h"
+#include "scenario/scenario.h"
 
 #include <algorithm>
 #include <charconv>

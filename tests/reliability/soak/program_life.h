@@ -4,9 +4,9 @@
 // the program ends (its Exit commands, closing the main window) or when the soak is over.
 
 #include "linux/linux_file_system.h"
+#include "program/program.h"
 #include "runtime/qt/form_window.h"
 #include "runtime/qt/qt_dialogs.h"
-#include "program/program.h"
 
 namespace tavix::soak {
 

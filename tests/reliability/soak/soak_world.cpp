@@ -273,7 +273,9 @@ LinuxFileSystemOptions SoakWorld::Options() const {
     return options;
 }
 
-std::vector<std::string> SoakWorld::SentinelRecord() const { return test::Snapshot(sentinel_); }
+std::vector<std::string> SoakWorld::SentinelRecord() const {
+    return test::Snapshot(sentinel_);
+}
 
 std::vector<std::string> SoakWorld::Surroundings() const {
     std::vector<std::string> lines;

@@ -23,9 +23,7 @@
 
 namespace tavix::test {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 Rig::Rig() : dialogs_(std::make_unique<headless::ScriptedDialogs>(transcript_)) {}
 
@@ -71,9 +69,9 @@ bool Rig::BindReadOnly(std::string_view rel) {
 bool Rig::SetImmutable(std::string_view rel) {
     const std::string host = tree.Host(rel);
     if (!ChangeImmutable(host, true)) {
-        refusal_ = "cannot make " + host +
-                   " immutable (needs root and a file system with the flag): " +
-                   std::strerror(errno);
+        refusal_ =
+            "cannot make " + host +
+            " immutable (needs root and a file system with the flag): " + std::strerror(errno);
         return false;
     }
     immutable_.push_back(host);
@@ -137,9 +135,13 @@ std::vector<std::string> Rig::Listed(const Pane& pane) const {
     return names;
 }
 
-void Rig::Answer(std::string_view word) { dialogs_->Queue({0, false, std::string(word)}); }
+void Rig::Answer(std::string_view word) {
+    dialogs_->Queue({0, false, std::string(word)});
+}
 
-void Rig::Type(std::string_view text) { dialogs_->Queue({0, true, std::string(text)}); }
+void Rig::Type(std::string_view text) {
+    dialogs_->Queue({0, true, std::string(text)});
+}
 
 std::vector<std::string> Rig::Dialogs() {
     std::vector<std::string> shown;

@@ -77,7 +77,9 @@ public:
     // Runs one user gesture as the runtime does, through its top-level handler; a dialog left
     // without a queued answer stops the gesture there (it is then in Dialogs()).
     void Do(const std::function<void()>& gesture);
-    void Click(Button& button) { Do([&button] { button.UserClick(); }); }
+    void Click(Button& button) {
+        Do([&button] { button.UserClick(); });
+    }
 
 private:
     std::vector<DriveMapping> drives_;
