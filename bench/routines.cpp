@@ -33,13 +33,13 @@ public:
         return style == MessageStyle::YesNoExclamationDefaultNo ? Answer::Yes : Answer::Ok;
     }
     std::string InputBox(std::string_view prompt, std::string_view title,
-                         std::string_view) override {
+                         std::string_view /*defaultText*/) override {
         messages.push_back(std::string(title) + ": " + std::string(prompt));
         return {};
     }
-    void SetPointer(Pointer) override {}
-    void Show(Form&) override {}
-    void Unload(Form&) override {}
+    void SetPointer(Pointer /*pointer*/) override {}
+    void Show(Form& /*form*/) override {}
+    void Unload(Form& /*form*/) override {}
     [[noreturn]] void End() override { throw ProgramEnded{}; }
 
     std::vector<std::string> messages;

@@ -41,7 +41,7 @@ struct TreeSummary {
 
 TreeSummary* g_summary = nullptr;
 
-int CountEntry(const char*, const struct stat* st, int type, FTW*) {
+int CountEntry(const char* /*path*/, const struct stat* st, int type, FTW* /*ftwbuf*/) {
     if (type == FTW_F && S_ISREG(st->st_mode)) {
         ++g_summary->files;
         g_summary->bytes += static_cast<std::uint64_t>(st->st_size);

@@ -182,10 +182,10 @@ struct Way {
     std::size_t stopDialogs;
 };
 
-std::vector<std::string> NoDialogs(const std::string&) {
+std::vector<std::string> NoDialogs(const std::string& /*tree*/) {
     return {};
 }
-std::vector<std::string> MoveDialogs(const std::string&) {
+std::vector<std::string> MoveDialogs(const std::string& /*tree*/) {
     return {kCouldNotComplete};
 }
 std::vector<std::string> DeleteDialogs(const std::string& tree) {
@@ -264,7 +264,7 @@ void RunRepeatedly(Rig& rig, const Way& way, int& serial) {
                 runs, stopped, flips);
 }
 
-void RunDeleteTree(Rig& rig, const std::string& tree, const std::string&) {
+void RunDeleteTree(Rig& rig, const std::string& tree, const std::string& /*target*/) {
     Start& s = rig.Main();
     DeleteTree(rig.Fs(), s.Ui(), tree, s.Dir3, s.File3, s.List1);
 }

@@ -132,7 +132,8 @@ public:
     std::function<void(const std::string& prompt)> whileShown;
     std::vector<std::string> log;
 
-    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
+    Answer MessageBox(std::string_view prompt, MessageStyle /*style*/,
+                      std::string_view /*title*/) override {
         log.emplace_back(prompt);
         if (whileShown)
             whileShown(std::string(prompt));

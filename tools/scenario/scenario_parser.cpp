@@ -139,7 +139,7 @@ ArgCheck Number() {
     return [](const Word& w) { return !w.quoted && IsNumber(w.text) ? "" : "a number"; };
 }
 ArgCheck Text() {
-    return [](const Word&) { return ""; };
+    return [](const Word& /*word*/) { return ""; };
 }
 ArgCheck OneOf(std::set<std::string> words) {
     return [words](const Word& w) -> std::string {
