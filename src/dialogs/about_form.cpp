@@ -17,7 +17,6 @@ constexpr std::string_view kDescription =
 Form1::Form1(Dialogs& dialogs)
     : Form("Form1", "Tavix 1.0"), Label1("Label1", std::string(kDescription)), dialogs_(dialogs) {
     window = {1140, 1515, 5655, 4530};
-    border = BorderStyle::FixedSingle;
     minButton = true;
     maxButton = false;
 

@@ -71,7 +71,6 @@ std::string NotesText() {
 Form2::Form2(Dialogs& dialogs)
     : Form("Form2", "Notes and Suggestions"), Text1("Text1", NotesText()), dialogs_(dialogs) {
     window = {1710, 1485, 6690, 5940};
-    border = BorderStyle::FixedSingle;
     minButton = true;
     maxButton = false;
 

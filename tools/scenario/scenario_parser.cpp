@@ -281,7 +281,7 @@ Scenario ParseScenario(const std::string& file, const std::string& text) {
             continue;
         }
 
-        Statement s{lineNumber, rest, SplitWords(rest, lineNumber)};
+        Statement s{lineNumber, SplitWords(rest, lineNumber)};
         CheckStatement(s);
         Phase phase = Shapes().at(s.Keyword()).phase;
         if (s.Keyword() == "start") {
