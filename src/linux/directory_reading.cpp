@@ -63,9 +63,9 @@ std::optional<Listing> RecallKept(KeptFolders& kept, const ListingMemo& memo,
     return memo.Recall(filter, folder->fd->Get());
 }
 
-// Reads the entries of the open folder `fd` that `filter` wants into `listing`, whose stamp was
-// taken before; when it is settled, every entry goes into `memo` as well, for the other reader
-// of the same folder. `path` names the folder in errors.
+// Reads the entries of the open folder `fd` that `filter` wants into `listing`; with `memo`,
+// every entry goes into it as well, for the other reader of the same folder. `path` names the
+// folder in errors.
 void ReadEntries(EntryReader& reader, int fd, EntryFilter filter, Listing& listing,
                  ListingMemo* memo, const std::string& path) {
     const bool read = reader.ForEach(fd, [&](const char* name, unsigned char kernelType) {
@@ -87,6 +87,30 @@ void ReadEntries(EntryReader& reader, int fd, EntryFilter filter, Listing& listi
         ThrowSystemError(errno, path, "getdents64");
 }
 
+// Reads the folder open as `fd`, which `r` resolves; `st` is its stat, taken before its entries
+// are read so that a change while they are read shows as a new change time, or null when it
+// could not be taken. A folder whose change time has settled is remembered whole.
+Listing ReadListing(EntryReader& reader, ListingMemo& memo, int fd, const ResolvedPath& r,
+                    const struct stat* st, EntryFilter filter, const std::string& path) {
+    Listing listing;
+    listing.path = r.Canonical();
+    if (st != nullptr)
+        listing.stamp = StampFrom(*st);
+    const bool remember = listing.stamp.settled;
+    if (remember)
+        memo.StartRecording();
+    ReadEntries(reader, fd, filter, listing, remember ? &memo : nullptr, path);
+    if (remember)
+        memo.FinishRecording(r.host, listing.stamp, listing.path);
+    return listing;
+}
+
+[[noreturn]] void ThrowCannotOpen(int err, const ResolvedPath& r, const std::string& path) {
+    if (err == ENOENT && !r.exists)
+        throw Error(ErrorKind::NotFound, path, "no such folder");
+    ThrowSystemError(err, path, "open");
+}
+
 } // namespace
 
 Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filter) {
@@ -103,32 +127,15 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
         if (memo.IsOf(r.host) && memo.UnchangedOnDisk())
             return memo.Recall(filter);
         fd = state.OpenLocated(r, kReadFlags);
-        if (!fd && errno == ENOENT && !r.exists)
-            throw Error(ErrorKind::NotFound, path, "no such folder");
         if (!fd)
-            ThrowSystemError(errno, path, "open");
+            ThrowCannotOpen(errno, r, path);
     }
-
-    // The folder's change time is taken before its entries are read, so that a change while
-    // they are read shows as a new one.
     struct stat st;
     const bool statted = fstat(fd.Get(), &st) == 0;
-    Listing listing;
-    if (below && statted && memo.IsOf(r.host) && memo.Unchanged(st)) {
-        listing = memo.Recall(filter, fd.Get());
-    } else {
-        listing.path = r.Canonical();
-        if (statted)
-            listing.stamp = StampFrom(st);
-        // A folder whose change time has settled is remembered whole.
-        const bool remember = listing.stamp.settled;
-        if (remember)
-            memo.StartRecording();
-        ReadEntries(state.listingReader, fd.Get(), filter, listing, remember ? &memo : nullptr,
-                    path);
-        if (remember)
-            memo.FinishRecording(r.host, listing.stamp, listing.path);
-    }
+    Listing listing = below && statted && memo.IsOf(r.host) && memo.Unchanged(st)
+                          ? memo.Recall(filter, fd.Get())
+                          : ReadListing(state.listingReader, memo, fd.Get(), r,
+                                        statted ? &st : nullptr, filter, path);
     // The walk works in the folder it has just read: inside a scope the folder stays open for
     // that.
     state.kept.KeepOpened(listing.path, r, std::move(fd));
