@@ -78,8 +78,9 @@ private:
     Index* IndexOf(const struct stat& folder);
     // The spellings of `name` in an index; null when there is none.
     static const std::set<std::string>* SpellingsIn(const Index& index, std::string_view name);
-    // Applies every queued event to the indexes, and one event.
+    // Applies every queued event to the indexes.
     void CatchUp();
+    // Brings the indexes in step with one event.
     void Apply(const inotify_event& event);
     // Ends an index and its watch; Forget ends only the index, when the kernel ended the watch.
     void Drop(int watch);
@@ -94,7 +95,8 @@ private:
     // Reads the open folder from where its offset is, for the name folded as `folded`, keeping
     // every name in `keep` when given.
     Scan ScanNames(int fd, const std::string& folded, Index* keep);
-    // Whether a folder just read without an index, whose stat was `seen`, gets one.
+    // Whether a folder just read without an index, whose stat was `seen` and which is open as
+    // `fd`, gets one; the folder counts as the last one read for the next miss.
     bool WantsIndex(const Scan& scan, const struct stat& seen, int fd);
     // Puts a watch on the open folder and reads it once more under it, into a new index, which
     // `scan` then reports. False when that reading did not come to its end, which leaves no

@@ -111,12 +111,16 @@ UniqueFd KeptFolders::OpenBelow(std::string_view windows, int flags, ResolvedPat
             ThrowOpenBelowKept(errno, windows);
         return fd;
     }
+    return WalkDown(handle->Get(), base, below, flags, folder);
+}
 
-    // The names below the kept folder, the last one first: every one but the last is a folder on
-    // the way, kept too, since the walk goes on below it.
+UniqueFd KeptFolders::WalkDown(int from, std::string_view base,
+                               const std::vector<std::string_view>& below, int flags,
+                               ResolvedPath& folder) {
+    // Every name but the last is a folder on the way, kept too, since the walk goes on below it.
     std::string prefix(base);
     std::vector<ScopedFolder> onTheWay;
-    int current = handle->Get();
+    int current = from;
     for (std::size_t i = below.size() - 1; i > 0; --i) {
         UniqueFd next = OpenStep(current, below[i], O_PATH | O_DIRECTORY | O_CLOEXEC, folder);
         if (prefix.back() != '\\')

@@ -103,6 +103,11 @@ private:
     // `base` and the names below it in `below`, the last one first; null when none is kept.
     const ScopedFolder* NearestOnTheWay(std::string_view windows, std::string_view& base,
                                         std::vector<std::string_view>& below);
+    // Opens the folder `base` + `below` from the open folder `from`, which `base` names, one
+    // name after the other, the last one (below.front()) with `flags`; `folder` describes `from`,
+    // and then what it opened.
+    UniqueFd WalkDown(int from, std::string_view base, const std::vector<std::string_view>& below,
+                      int flags, ResolvedPath& folder);
     // Opens the Windows name `name` in the open folder `folderFd`, which `folder` describes, with
     // `flags` and never through a link: as spelled first, then by another spelling of it.
     // `folder` then describes what it opened. Throws as OpenBelow does.
