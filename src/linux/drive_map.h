@@ -19,8 +19,6 @@ public:
     // The fixed map when there is one, else the mount table's.
     explicit DriveMap(const std::optional<std::vector<DriveMapping>>& fixed);
 
-    // Whether the map follows the mount table (it is not a fixed one).
-    bool FollowsMountTable() const { return watch_ != nullptr; }
     // Re-reads the mount table when the kernel says it changed; true when it did.
     bool Follow();
     // A descriptor of the mount table of its own, for a runtime's event loop

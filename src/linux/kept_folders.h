@@ -64,8 +64,9 @@ public:
     bool InScope() const { return depth_ > 0 && !stale_; }
     // The drive map changed: a kept folder's drive may now be another one, or none. The kept
     // handles stay open until the scope ends, since a call under way may be using one, but none
-    // is used or kept any more.
-    void DrivesChanged() { stale_ = true; }
+    // is used or kept any more. Outside a scope nothing is kept, so a change then costs the next
+    // scope nothing.
+    void DrivesChanged() { stale_ = depth_ > 0; }
 
     // The kept folder of exactly this Windows path inside a scope, made the most recently used;
     // null if none.

@@ -50,11 +50,6 @@ std::string DataHome() {
 
 LinuxFileSystem::State::State(LinuxFileSystemOptions opts)
     : options(std::move(opts)), drives(options.drives) {
-    // A reading of the mount table, this first one too, keeps the scope from using kept folders
-    // until it ends (KeptFolders::DrivesChanged).
-    if (drives.FollowsMountTable())
-        kept.DrivesChanged();
-
     if (!options.currentDirectory.empty()) {
         currentLetter_ = DesignatorLetter(options.currentDirectory);
         if (currentLetter_ == 0)
