@@ -124,7 +124,11 @@ public:
     void Kill(const std::string&) override {}
     void MkDir(const std::string&) override {}
     void RmDir(const std::string&) override {}
+    FileDigest DigestFile(const std::string&, DigestRead) override {
+        throw std::logic_error("unused");
+    }
     DiskFreeCounts GetDiskFreeSpace(const std::string&) override { return {}; }
+    DriveFormat GetDriveFormat(const std::string&) override { throw std::logic_error("unused"); }
     int GetDriveType(const std::string&) override { return kDriveFixed; }
     int ShellExecute(const std::string&, const std::string&, int) override { return 0; }
 
