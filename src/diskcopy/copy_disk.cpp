@@ -27,6 +27,7 @@
 
 #include "folders/tree_routines.h"
 #include "services/error.h"
+#include "text/folder_paths.h"
 
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ std::string SetAsideMessage(const std::string& folder) {
 std::string ReadBackMessage(const std::string& file) {
     return file + " does not read back from the disk as it was written.";
 }
+std::string TemporaryFolderOnDiskMessage(const std::string& drive) {
+    return "The Windows directory, where Disk Copy keeps the files it reads, is on drive " + drive +
+           " itself.\rNothing was copied.";
+}
 
 class DiskCopyCommand {
 public:
@@ -64,6 +69,13 @@ public:
         const std::string drive = form_.List1.List(form_.List1.ListIndex());
         root_ = drive + "\\";
         copies_ = std::stoi(form_.List2.List(form_.List2.ListIndex()));
+        // Erasing the disk would erase the temporary folder with it, and reading the disk would
+        // read the folder into itself.
+        if (IsSameOrInside(temp_.Path(), root_)) {
+            ui_.MessageBox(TemporaryFolderOnDiskMessage(drive), MessageStyle::OkInformation,
+                           kDialogTitle);
+            return;
+        }
         if (ui_.MessageBox("Please insert disk into drive " + drive,
                            MessageStyle::OkCancelInformation, "Insert Source Disk") != Answer::Ok)
             return;
