@@ -224,9 +224,14 @@ public:
         ::close(ready[1]);
         ready_ = ready[0];
     }
+    // A child that a failed case left running goes with it, before the case's folders do.
     ~DiskCopyChild() {
         if (ready_ >= 0)
             ::close(ready_);
+        if (pid_ > 0 && !ended_) {
+            Kill();
+            Wait();
+        }
     }
     DiskCopyChild(const DiskCopyChild&) = delete;
     DiskCopyChild& operator=(const DiskCopyChild&) = delete;
@@ -242,6 +247,7 @@ public:
     int Wait() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        ended_ = true;
         return status;
     }
 
@@ -267,6 +273,7 @@ private:
 
     pid_t pid_ = -1;
     int ready_ = -1;
+    bool ended_ = false;
 };
 
 // The host folders named by "kept in FOLDER." in the boxes a Disk Copy showed.
