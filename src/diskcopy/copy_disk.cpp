@@ -134,7 +134,8 @@ private:
                                        ? std::string("Please remove source disk and insert blank "
                                                      "disk.")
                                        : "Please insert disk " + std::to_string(disk) + ".";
-        ui_.MessageBox(prompt + std::string(kEraseWarning), MessageStyle::OkInformation, kInsertDiskTitle);
+        ui_.MessageBox(prompt + std::string(kEraseWarning), MessageStyle::OkInformation,
+                       kInsertDiskTitle);
     }
 
     // Every disk is compared with the digests of the temporary folder's files, which are read

@@ -8,15 +8,15 @@ namespace tavix {
 
 namespace {
 
-constexpr const char* kSeriesName = "TVHandler";
+constexpr std::string_view kSeriesName = "TVHandler";
 constexpr int kFirstNumber = 1;
 constexpr int kLastNumber = 999999;
-constexpr const char* kMarkName = ".erasure-begun";
+constexpr std::string_view kMarkName = ".erasure-begun";
 
 std::string NumberedName(int number) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%06d", number);
-    return kSeriesName + std::string(digits);
+    return std::string(kSeriesName) + std::string(digits);
 }
 
 // The drive of a path, as FlushDrive takes it ("c:\").
@@ -28,7 +28,7 @@ std::string DriveRootOf(const std::string& path) {
 
 TemporaryFolder::TemporaryFolder(FileSystem& fs, const std::string& windowsDir)
     : fs_(fs), windowsDir_(windowsDir), path_(windowsDir + NumberedName(kFirstNumber)),
-      mark_(path_ + "\\" + kMarkName) {}
+      mark_(path_ + "\\" + std::string(kMarkName)) {}
 
 bool TemporaryFolder::Exists() {
     try {
