@@ -3,6 +3,7 @@
 #include "services/error.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace tavix {
 
