@@ -57,8 +57,10 @@ void DeleteSelectedFiles(Start& start, Pane& working) {
             ui.SetPointer(Pointer::Hourglass);
             start.Fs().Kill(path);
             progress.FileDone();
-        } catch (const Error&) {
-            reportFailure(); // the file stays; the next selected file still goes
+        } catch (const Error& error) {
+            // The file stays; the next selected file still goes, unless the user asked to stop.
+            if (error.Kind() != ErrorKind::Stopped)
+                reportFailure();
         }
     }
     start.CloseFileCommand(working, reportFailure);
@@ -77,15 +79,17 @@ void DeleteOnKey(Start& start, Pane& working, int keyCode) {
     WorkScope work(progress, Activity::Deleting, ProgressUnit::Files,
                    working.files.SelectedCount());
     try {
-        const int count = working.files.ListCount();
-        for (int i = 0; i < count && !progress.StopRequested(); ++i) {
-            if (!working.files.Selected(i))
-                continue;
-            const std::string path = working.PathOf(working.files.List(i));
-            progress.BeginFile(path, {});
-            start.Fs().Kill(path);
-            progress.FileDone();
-        }
+        RunUntilStopped([&] {
+            const int count = working.files.ListCount();
+            for (int i = 0; i < count && !progress.StopRequested(); ++i) {
+                if (!working.files.Selected(i))
+                    continue;
+                const std::string path = working.PathOf(working.files.List(i));
+                progress.BeginFile(path, {});
+                start.Fs().Kill(path);
+                progress.FileDone();
+            }
+        });
         working.files.Refresh();
         start.Counterpart(working).files.Refresh();
     } catch (const Error&) {

@@ -131,6 +131,7 @@ void LinuxFileSystem::Kill(const std::string& path) {
     // tried as spelled first, which is what Resolve would find first too, and looked up without
     // regard to case only when it is missing: a tree of thousands of files is deleted with one
     // call per file.
+    state_->progress.SafePoint(path);
     ResolvedPath r = state_->Parse(path);
     if (r.IsRoot())
         throw Error(ErrorKind::NotAFile, path, "a drive's root");

@@ -145,6 +145,7 @@ void CheckMovable(const ResolvedPath& origin) {
 
 void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
     State& state = *state_;
+    state.progress.SafePoint(from);
     ResolvedPath origin = state.Resolve(from);
     CheckMovable(origin);
     ResolvedPath target = state.Parse(to);
@@ -178,6 +179,7 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     // Phases: check the origin (a file) and the target (a file that may be replaced); within one
     // file system, rename over the target in one step; across file systems, copy to a temporary
     // file beside the target, rename it over the target, then delete the origin.
+    state_->progress.SafePoint(from);
     ResolvedPath origin = state_->Resolve(from);
     CheckMovable(origin);
     if (S_ISDIR(origin.st.st_mode))

@@ -4,13 +4,13 @@
 // bytes are never re-encoded, and a "\" inside a host name is carried as U+F05C. Every failing
 // operation throws Error (services/error.h); none shows anything to the user.
 //
-// The long operations report into the service's progress (services/work_progress.h) and stop at
-// its safe points when the user asks: a copy adds the bytes it copies, chunk by chunk (a copy
-// that shares the origin's blocks, or was made ahead, in one step), and a move within one file
-// system adds the file's bytes when it is done. A copy, or the copy of a move across file
-// systems, checks the stop request before its first chunk and between two chunks; a stop throws
-// Error(Stopped) there, its temporary file goes, and nothing is placed or removed. No other
-// operation stops: a rename or a delete is one step.
+// The copies, moves and deletes report into the service's progress (services/work_progress.h)
+// and stop at its safe points when the user asks: a copy adds the bytes it copies, chunk by chunk
+// (a copy that shares the origin's blocks, or was made ahead, in one step), and a move within one
+// file system adds the file's bytes when it is done. Each checks the stop request before it
+// changes anything, and a copy, or the copy of a move across file systems, between two chunks
+// too; a stop throws Error(Stopped) there, a copy's temporary file goes, and nothing is placed or
+// removed. No other operation stops.
 
 #include "services/work_progress.h"
 

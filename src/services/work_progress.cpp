@@ -28,7 +28,7 @@ void WorkProgress::Begin(Activity activity, ProgressUnit unit, std::optional<std
     bytes_.store(0, std::memory_order_relaxed);
     files_.store(0, std::memory_order_relaxed);
     stop_.store(false, std::memory_order_relaxed);
-    closing_.store(false, std::memory_order_relaxed);
+    stoppable_.store(true, std::memory_order_relaxed);
 }
 
 void WorkProgress::SetTotal(std::optional<std::uint64_t> total) {
@@ -47,6 +47,7 @@ void WorkProgress::End() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         running_ = false;
+        stoppable_.store(false, std::memory_order_relaxed);
     }
     ended_.notify_all();
 }

@@ -71,15 +71,17 @@ public:
     void FileDone() { files_.fetch_add(1, std::memory_order_relaxed); }
     // Program thread: the work proper is over, and its closing steps run whole. A stop asked for
     // from now on has nothing left to stop: the safe points no longer see it.
-    void BeginClosingSteps() { closing_.store(true, std::memory_order_relaxed); }
+    void BeginClosingSteps() { stoppable_.store(false, std::memory_order_relaxed); }
     // Program thread: the command has ended; whoever waits for it wakes.
     void End();
 
-    // Any thread: the work stops at its next safe point.
+    // Any thread: the work stops at its next safe point. Asked while no work is running, or in
+    // its closing steps, it stops nothing, not even the next work.
     void RequestStop() { stop_.store(true, std::memory_order_relaxed); }
-    // Any thread: whether the work should stop at its next safe point.
+    // Any thread: whether the work should stop at its next safe point. Never outside a work, so
+    // that a command that reports no progress (a rename) is never stopped.
     bool StopRequested() const {
-        return stop_.load(std::memory_order_relaxed) && !closing_.load(std::memory_order_relaxed);
+        return stop_.load(std::memory_order_relaxed) && stoppable_.load(std::memory_order_relaxed);
     }
     // A safe point of the work on `path`: throws Error(Stopped) for it when a stop is requested.
     void SafePoint(const std::string& path) const;
@@ -105,7 +107,7 @@ private:
     std::atomic<std::uint64_t> bytes_{0};
     std::atomic<std::uint64_t> files_{0};
     std::atomic<bool> stop_{false};
-    std::atomic<bool> closing_{false};
+    std::atomic<bool> stoppable_{false}; // from Begin to BeginClosingSteps or End
 };
 
 // Holds a command's work open in the progress for as long as it lives, ending it on every way
