@@ -2,7 +2,7 @@
 
 #include "linux/linux_file_system.h"
 #include "program/program.h"
-#include "runtime/qt/qt_dialogs.h"
+#include "runtime/qt/qt_runtime.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -38,23 +38,19 @@ bool InSourceFiles(const QWidget& widget) {
 
 } // namespace
 
-void PaintProbe::InstallFromEnvironment(Program& program, QtDialogs& dialogs, LinuxFileSystem& fs) {
+void PaintProbe::InstallFromEnvironment(Program& program, QtRuntime& runtime, LinuxFileSystem& fs) {
     const char* host = std::getenv("TAVIX_BENCH_PAINT");
     if (host == nullptr || host[0] == '\0')
         return;
-    std::optional<std::string> folder = fs.WindowsPath(host);
-    if (!folder) {
-        std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", host);
-        return;
-    }
     // Owned by the application, which outlives every window it watches.
-    auto* probe = new PaintProbe(program, dialogs, *folder);
+    auto* probe = new PaintProbe(program, runtime, fs, host);
     probe->setParent(qApp);
     qApp->installEventFilter(probe);
 }
 
-PaintProbe::PaintProbe(Program& program, QtDialogs& dialogs, std::string windowsPath)
-    : program_(program), dialogs_(dialogs), folder_(std::move(windowsPath)) {}
+PaintProbe::PaintProbe(Program& program, QtRuntime& runtime, LinuxFileSystem& fs,
+                       std::string hostFolder)
+    : program_(program), runtime_(runtime), fs_(fs), hostFolder_(std::move(hostFolder)) {}
 
 bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || phase_ == Phase::Done || !watched->isWidgetType())
@@ -79,8 +75,23 @@ bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
 
 void PaintProbe::OpenFolder() {
     Report("open");
-    dialogs_.Dispatch([this] { program_.Main().Dir1.SetPath(folder_); });
-    phase_ = Phase::ListPaint;
+    // The service and the program are the program thread's, so the folder is found and opened
+    // there; the list's paint counts once the opened folder is what the list shows.
+    runtime_.Dispatch(
+        [this] {
+            std::optional<std::string> folder = fs_.WindowsPath(hostFolder_);
+            opened_ = folder.has_value();
+            if (opened_)
+                program_.Main().Dir1.SetPath(*folder);
+        },
+        [this] {
+            if (opened_) {
+                phase_ = Phase::ListPaint;
+                return;
+            }
+            std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", hostFolder_.c_str());
+            QApplication::exit(1);
+        });
 }
 
 } // namespace tavix
