@@ -147,6 +147,34 @@ TEST(ProgramThread, WhatIsTypedWhileTheProgramIsBusyStaysTyped) {
     EXPECT_EQ(start.File1.Pattern(), "ab");
 }
 
+TEST(ProgramThread, KeysPressedFasterThanTheProgramTakesThemEachMoveTheFocusOnce) {
+    constexpr int kFiles = 50;
+    constexpr int kPresses = 30;
+    GuiProgram gui([](const headless::Sandbox& sandbox) {
+        sandbox.MakeDir("c:\\many");
+        for (int i = 0; i < kFiles; ++i)
+            sandbox.MakeFile("c:\\many\\f" + std::to_string(100 + i) + ".txt", 10);
+    });
+    Start& start = gui.Main();
+    gui.Run([&start] { start.Dir2.SetPath("c:\\many"); });
+    auto& file2 = gui.ViewOf<FileListView>(start.File2);
+    file2.setFocus(Qt::OtherFocusReason);
+    // Each press is given while the program may still be taking the ones before, and the
+    // window shows what those did meanwhile.
+    for (int press = 0; press < kPresses; ++press) {
+        QTest::keyClick(&file2, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    gui.Settle();
+
+    // From no focus, the first Down focuses the first file and each next one the file below.
+    EXPECT_EQ(start.File2.ListIndex(), kPresses - 1);
+    EXPECT_EQ(start.File2.SelectedCount(), 1);
+    EXPECT_TRUE(start.File2.Selected(kPresses - 1));
+    EXPECT_EQ(file2.currentIndex().row(), kPresses - 1);
+    EXPECT_TRUE(file2.Items().index(kPresses - 1).data(kSelectedRole).toBool());
+}
+
 TEST(ProgramThread, FinishingWhileTheProgramWaitsOnABoxEndsTheProgram) {
     auto gui = std::make_unique<GuiProgram>(TwoFolders);
     Start& start = gui->Main();
