@@ -4,6 +4,7 @@
 #include "program/program.h"
 #include "runtime/qt/qt_runtime.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -34,6 +35,13 @@ bool InSourceFiles(const QWidget& widget) {
         if (o->objectName() == "File1")
             return true;
     return false;
+}
+
+QAbstractItemView* SourceFiles() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "Start")
+            return window->findChild<QAbstractItemView*>("File1");
+    return nullptr;
 }
 
 } // namespace
@@ -75,8 +83,15 @@ bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
 
 void PaintProbe::OpenFolder() {
     Report("open");
+    phase_ = Phase::Opening;
+    // The list's paint counts once the list has taken the opened folder's entries, which it
+    // does while the program may still be at the rest of the event.
+    if (QAbstractItemView* files = SourceFiles())
+        connect(
+            files->model(), &QAbstractItemModel::modelReset, this,
+            [this] { phase_ = Phase::ListPaint; }, Qt::SingleShotConnection);
     // The service and the program are the program thread's, so the folder is found and opened
-    // there; the list's paint counts once the opened folder is what the list shows.
+    // there.
     runtime_.Dispatch(
         [this] {
             std::optional<std::string> folder = fs_.WindowsPath(hostFolder_);
@@ -85,10 +100,8 @@ void PaintProbe::OpenFolder() {
                 program_.Main().Dir1.SetPath(*folder);
         },
         [this] {
-            if (opened_) {
-                phase_ = Phase::ListPaint;
+            if (opened_)
                 return;
-            }
             std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", hostFolder_.c_str());
             QApplication::exit(1);
         });

@@ -27,7 +27,7 @@ private:
     PaintProbe(Program& program, QtRuntime& runtime, LinuxFileSystem& fs, std::string hostFolder);
     void OpenFolder();
 
-    enum class Phase { WindowPaint, ListPaint, Done };
+    enum class Phase { WindowPaint, Opening, ListPaint, Done };
 
     // The program thread's: reached only inside the event the probe posts.
     Program& program_;
