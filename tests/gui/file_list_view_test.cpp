@@ -48,9 +48,10 @@ TEST(FileListView, ShowsAHundredThousandNamesWithoutAWidgetPerRow) {
         ::close(fd);
     }
     // The service and the form are the program thread's; the test looks at them while it idles.
-    QtRuntime runtime;
+    // The runtime, made last, goes first: the program thread is gone before they are.
     std::optional<LinuxFileSystem> fs;
     std::optional<OneFileList> form;
+    QtRuntime runtime;
     auto run = [&runtime](std::function<void()> handler) {
         runtime.Dispatch(std::move(handler));
         runtime.WaitUntilIdle();

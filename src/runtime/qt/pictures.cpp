@@ -108,7 +108,6 @@ FormPicture PictureOf(Form& form, WindowId window) {
     picture.name = form.Name();
     picture.caption = form.Caption();
     picture.outer = form.window;
-    picture.border = form.border;
     picture.minButton = form.minButton;
     picture.maxButton = form.maxButton;
     picture.background = form.background;

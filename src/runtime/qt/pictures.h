@@ -108,7 +108,6 @@ struct FormPicture {
     std::string name;
     std::string caption;
     Geometry outer; // the window's declared place and outer size
-    BorderStyle border = BorderStyle::FixedSingle;
     bool minButton = false;
     bool maxButton = false;
     Rgb background;

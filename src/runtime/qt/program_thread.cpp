@@ -1,5 +1,7 @@
 #include "runtime/qt/program_thread.h"
 
+#include <pthread.h>
+
 namespace tavix {
 
 ProgramThread::ProgramThread(IdleReport idle)
@@ -44,6 +46,8 @@ void ProgramThread::Finish(Task last) {
 }
 
 void ProgramThread::Run() {
+    // Named for whoever looks at the process's threads: a debugger, a sanitizer's report.
+    pthread_setname_np(pthread_self(), "tavix program");
     Task task;
     while (Take(task)) {
         task();

@@ -81,8 +81,12 @@ void Screen::SetPointer(Pointer pointer) {
 }
 
 QWidget* Screen::DialogParent() const {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
+    // Only a window that stays while the box is open: the program, which alone closes windows,
+    // waits for the answer.
+    QWidget* active = QApplication::activeWindow();
+    for (const auto& [form, window] : windows_)
+        if (window && window.data() == active)
+            return active;
     return mainForm_ ? WindowOf(*mainForm_) : nullptr;
 }
 
