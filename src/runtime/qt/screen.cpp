@@ -47,7 +47,7 @@ void Screen::Close(WindowId window) {
         return;
     std::erase_if(windows_, [shown](const auto& entry) { return entry.second == shown; });
     shown->Close();
-    // The event that closes it may be one of its own, still on the stack.
+    // This may run in an event loop nested inside one of the window's own events.
     shown->deleteLater();
     std::erase_if(closing_, [](const QPointer<FormWindow>& gone) { return gone.isNull(); });
     closing_.push_back(shown);
