@@ -48,8 +48,8 @@ test-asan: deps
 
 # The tests that start threads (the Qt tests, the soak test, the unit and reliability tests
 # whose code does), built with ThreadSanitizer; only what they need is built. A report fails
-# its test. Qt is not built with the sanitizer: tests/tsan.supp names the few places inside Qt
-# whose own synchronisation it cannot see.
+# its test. Qt is not built with the sanitizer: tests/tsan.supp leaves unchecked the memory
+# calls of the Qt and glib code whose own synchronisation it cannot see.
 TSAN_TARGETS := tavix-gui-tests tavix-soak-test tavix-unit-tests tavix-reliability-tests
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIX_TSAN=ON $(CMAKE_FLAGS)
