@@ -4,6 +4,7 @@
 
 #include "controls/file_list.h"
 #include "controls/form.h"
+#include "gui_fixture.h"
 #include "linux/linux_file_system.h"
 #include "runtime/headless/sandbox.h"
 #include "runtime/qt/file_list_view.h"
@@ -52,10 +53,7 @@ TEST(FileListView, ShowsAHundredThousandNamesWithoutAWidgetPerRow) {
     std::optional<LinuxFileSystem> fs;
     std::optional<OneFileList> form;
     QtRuntime runtime;
-    auto run = [&runtime](std::function<void()> handler) {
-        runtime.Dispatch(std::move(handler));
-        runtime.WaitUntilIdle();
-    };
+    auto run = [&runtime](const std::function<void()>& step) { RunStep(runtime, step); };
     runtime.Setup([&] {
         fs.emplace(sandbox.Options());
         form.emplace(*fs);

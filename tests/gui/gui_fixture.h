@@ -1,8 +1,8 @@
 #pragma once
 // The whole program in Qt windows over a sandbox drive c:, put together as the tavix program
 // puts it together: the service and the program are made, used and unmade on the program
-// thread. A test reads or changes them only while that thread is idle (Settle), and posts every
-// change of its own as an event (Run).
+// thread. A test reads them only while that thread is idle (Settle), and changes them there
+// (Run).
 
 #include "linux/linux_file_system.h"
 #include "program/program.h"
@@ -11,10 +11,28 @@
 #include "runtime/qt/form_window.h"
 #include "runtime/qt/qt_runtime.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 
 namespace tavix::test {
+
+// Runs a step of a test on the runtime's program thread and waits until the program is idle
+// again. The step runs outside the program's events, so an error from it fails the test instead
+// of opening the box of an error no command caught.
+inline void RunStep(QtRuntime& runtime, const std::function<void()>& step) {
+    std::exception_ptr failure;
+    runtime.Setup([&step, &failure] {
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    runtime.WaitUntilIdle();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 class GuiProgram {
 public:
@@ -26,7 +44,8 @@ public:
             program_.emplace(*fs_, runtime_.ProgramDialogs());
             runtime_.ProgramDialogs().SetMainForm(program_->Main());
         });
-        Run([this] { runtime_.ProgramDialogs().Show(program_->Main()); });
+        runtime_.Dispatch([this] { runtime_.ProgramDialogs().Show(program_->Main()); });
+        Settle();
     }
     ~GuiProgram() {
         runtime_.Finish([this] {
@@ -38,11 +57,8 @@ public:
     // Waits until the program has handled every gesture and event given so far and the windows
     // show what it did.
     void Settle() { runtime_.WaitUntilIdle(); }
-    // Runs an event of the test's own on the program thread, then settles.
-    void Run(std::function<void()> handler) {
-        runtime_.Dispatch(std::move(handler));
-        Settle();
-    }
+    // Runs a step of the test's own on the program thread (RunStep), then settles.
+    void Run(const std::function<void()>& step) { RunStep(runtime_, step); }
 
     Program& TheProgram() { return *program_; }
     Start& Main() { return program_->Main(); }
