@@ -4,8 +4,8 @@
 //
 // The program thread alone touches the program: its forms, control models and services. The
 // GUI thread posts it events (Dispatch) and never waits for it; the program thread sends the
-// GUI thread what the windows show and asks it for boxes (QtDialogs, Screen). docs/threads.md
-// tells the whole of it.
+// GUI thread what the windows show and asks it for boxes (QtDialogs, Screen). The threads section
+// of docs/architecture.md tells the whole of it.
 
 #include "runtime/qt/gui_queue.h"
 #include "runtime/qt/program_thread.h"
