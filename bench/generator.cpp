@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bump when anything below changes what is made, so that an older set is made again.
-constexpr const char* kStampName = ".tavix-bench-data";
-constexpr const char* kStampText = "tavix-bench data version 1\n";
+constexpr std::string_view kStampName = ".tavix-bench-data";
+constexpr std::string_view kStampText = "tavix-bench data version 1\n";
 
 constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
@@ -216,7 +216,7 @@ void Generate(const std::string& rootText) {
     }
     fs::create_directories(root);
     fs::remove(stamp);
-    const std::array<std::pair<const char*, void (*)(const fs::path&)>, 5> parts{{
+    const std::array<std::pair<std::string_view, void (*)(const fs::path&)>, 5> parts{{
         {kFlatFolder, MakeFlat},
         {kTreeFolder, MakeTree},
         {kSubfoldersFolder, MakeSubfolders},

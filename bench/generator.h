@@ -3,15 +3,16 @@
 // the same bytes for the same generator version, so that runs on different days compare.
 
 #include <string>
+#include <string_view>
 
 namespace tavix::bench {
 
 // The folders `Generate` makes below its root.
-inline constexpr const char* kFlatFolder = "flat";           // 100,000 small files
-inline constexpr const char* kTreeFolder = "tree";           // 10,000 files in 1,000 folders
-inline constexpr const char* kSubfoldersFolder = "sub5000";  // 5,000 folders, one file each
-inline constexpr const char* kSelectionFolder = "files2000"; // 2,000 files to select and copy
-inline constexpr const char* kBigFolder = "big";             // one file of 1 GiB
+inline constexpr std::string_view kFlatFolder = "flat";           // 100,000 small files
+inline constexpr std::string_view kTreeFolder = "tree";           // 10,000 files in 1,000 folders
+inline constexpr std::string_view kSubfoldersFolder = "sub5000";  // 5,000 folders, one file each
+inline constexpr std::string_view kSelectionFolder = "files2000"; // 2,000 files to select and copy
+inline constexpr std::string_view kBigFolder = "big";             // one file of 1 GiB
 
 // Makes every data folder under root unless a complete set of this version is already there.
 // A half-made set (an interrupted run) is removed and made again. Throws std::runtime_error.

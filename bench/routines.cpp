@@ -5,7 +5,6 @@
 #include "linux/linux_file_system.h"
 #include "program/program.h"
 #include "services/dialogs.h"
-#include "services/error.h"
 
 #include <sys/stat.h>
 
@@ -33,13 +32,13 @@ public:
         return style == MessageStyle::YesNoExclamationDefaultNo ? Answer::Yes : Answer::Ok;
     }
     std::string InputBox(std::string_view prompt, std::string_view title,
-                         std::string_view) override {
+                         std::string_view /*defaultText*/) override {
         messages.push_back(std::string(title) + ": " + std::string(prompt));
         return {};
     }
-    void SetPointer(Pointer) override {}
-    void Show(Form&) override {}
-    void Unload(Form&) override {}
+    void SetPointer(Pointer /*pointer*/) override {}
+    void Show(Form& /*form*/) override {}
+    void Unload(Form& /*form*/) override {}
     [[noreturn]] void End() override { throw ProgramEnded{}; }
 
     std::vector<std::string> messages;
@@ -187,9 +186,6 @@ int RunRoutine(const DriveRoots& drives, const std::string& routine,
         for (const std::string& message : session.Ui().messages)
             std::fprintf(stderr, "tavix-bench %s: message: %s\n", routine.c_str(), message.c_str());
         return session.Ui().messages.empty() ? 0 : 1;
-    } catch (const Error& e) {
-        std::fprintf(stderr, "tavix-bench %s: %s\n", routine.c_str(),
-                     Describe(e.Kind(), e.Path(), e.Detail()).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavix-bench %s: %s\n", routine.c_str(), e.what());
     }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct TreeSummary {
 
 TreeSummary* g_summary = nullptr;
 
-int CountEntry(const char*, const struct stat* st, int type, FTW*) {
+int CountEntry(const char* /*path*/, const struct stat* st, int type, FTW* /*ftwbuf*/) {
     if (type == FTW_F && S_ISREG(st->st_mode)) {
         ++g_summary->files;
         g_summary->bytes += static_cast<std::uint64_t>(st->st_size);
@@ -171,8 +172,8 @@ public:
     }
 
 private:
-    std::string C(const std::string& rel) const { return o_.c + "/" + rel; }
-    std::string D(const std::string& rel) const { return o_.d + "/" + rel; }
+    std::string C(std::string_view rel) const { return o_.c + "/" + std::string(rel); }
+    std::string D(std::string_view rel) const { return o_.d + "/" + std::string(rel); }
 
     std::vector<Work> Works() {
         const std::string flat = C(kFlatFolder);
@@ -234,7 +235,7 @@ private:
         };
         move.note = o_.crossNote;
 
-        for (const char* folder : {kSelectionFolder, kBigFolder}) {
+        for (std::string_view folder : {kSelectionFolder, kBigFolder}) {
             const std::string source = C(folder);
             const std::string out = C("out/files");
             Args cp{"cp"};

@@ -30,7 +30,6 @@ Start::Start(FileSystem& fs, Dialogs& dialogs)
                    dfreespace, kDestinationMbPicture} {
     // clang-format on
     window = {1485, 1680, 7410, 5100};
-    border = BorderStyle::FixedSingle;
     minButton = true;
     maxButton = true;
     background = kLightGrey;

@@ -12,11 +12,6 @@
 
 namespace tavix {
 
-enum class BorderStyle {
-    FixedSingle, // no dragging of edges; minimise and maximise as declared
-    FixedDialog, // a dialog's fixed border
-};
-
 class Form {
 public:
     Form(std::string name, std::string caption);
@@ -29,7 +24,8 @@ public:
 
     // The window's outer place and size on the screen, in twips.
     Geometry window;
-    BorderStyle border = BorderStyle::FixedSingle;
+    // Every form has a fixed border: its edges cannot be dragged. The title bar has the
+    // minimise and maximise buttons declared here.
     bool minButton = false;
     bool maxButton = false;
     Rgb background = kLightGrey;

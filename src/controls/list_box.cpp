@@ -29,16 +29,6 @@ const std::string& ListBox::List(int i) const {
     return items_[static_cast<std::size_t>(i)];
 }
 
-void ListBox::SetList(int i, std::string text) {
-    if (i == ListCount()) {
-        AddItem(std::move(text));
-        return;
-    }
-    CheckIndex(i, ListCount(), Name());
-    items_[static_cast<std::size_t>(i)] = std::move(text);
-    Notify(ModelChange::Content);
-}
-
 void ListBox::SetListIndex(int i) {
     if (i != -1)
         CheckIndex(i, ListCount(), Name());
@@ -46,14 +36,6 @@ void ListBox::SetListIndex(int i) {
         return;
     listIndex_ = i;
     Notify(ModelChange::Selection);
-}
-
-void ListBox::SetSelected(int i, bool selected) {
-    CheckIndex(i, ListCount(), Name());
-    if (selected)
-        SetListIndex(i);
-    else if (listIndex_ == i)
-        SetListIndex(-1);
 }
 
 void ListBox::UserSelect(int i) {

@@ -18,13 +18,10 @@ public:
     int ListCount() const { return static_cast<int>(items_.size()); }
     // Throws Error(OutOfRange) outside 0 .. ListCount - 1.
     const std::string& List(int i) const;
-    // Setting List(ListCount) appends, as filling an empty box entry by entry does.
-    void SetList(int i, std::string text);
     // One selection at most: the selected entry, -1 when none.
     int ListIndex() const { return listIndex_; }
     void SetListIndex(int i);
     bool Selected(int i) const { return i == listIndex_; }
-    void SetSelected(int i, bool selected);
 
     // The user clicks entry i.
     void UserSelect(int i);

@@ -5,7 +5,7 @@ namespace tavix {
 namespace {
 
 // One paragraph; the spacing between its sentences is part of the text.
-constexpr const char* kDescription =
+constexpr std::string_view kDescription =
     "This is a small, simple program that was originally written to make copying and moving "
     "files across different directories easier to do.  Several additions have been made since "
     "which now include multiple file selection, delete options, rename options, and a disk copy "
@@ -15,9 +15,8 @@ constexpr const char* kDescription =
 } // namespace
 
 Form1::Form1(Dialogs& dialogs)
-    : Form("Form1", "Tavix 1.0"), Label1("Label1", kDescription), dialogs_(dialogs) {
+    : Form("Form1", "Tavix 1.0"), Label1("Label1", std::string(kDescription)), dialogs_(dialogs) {
     window = {1140, 1515, 5655, 4530};
-    border = BorderStyle::FixedSingle;
     minButton = true;
     maxButton = false;
 

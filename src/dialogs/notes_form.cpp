@@ -1,13 +1,14 @@
 #include "dialogs/notes_form.h"
 
 #include <array>
+#include <string_view>
 
 namespace tavix {
 
 std::string NotesText() {
     // Line by line as the user reads them; the blanks at the end of some lines are part of the
     // text.
-    static constexpr std::array<const char*, 49> kLines = {
+    static constexpr std::array<std::string_view, 49> kLines = {
         "FILE SELECTION",
         "",
         "Source:  ",
@@ -60,7 +61,7 @@ std::string NotesText() {
         "double clicking it.  ",
     };
     std::string text;
-    for (const char* line : kLines) {
+    for (std::string_view line : kLines) {
         text += line;
         text += "\r\n";
     }
@@ -70,7 +71,6 @@ std::string NotesText() {
 Form2::Form2(Dialogs& dialogs)
     : Form("Form2", "Notes and Suggestions"), Text1("Text1", NotesText()), dialogs_(dialogs) {
     window = {1710, 1485, 6690, 5940};
-    border = BorderStyle::FixedSingle;
     minButton = true;
     maxButton = false;
 

@@ -18,18 +18,19 @@
 #include "services/error.h"
 
 #include <string>
+#include <string_view>
 
 namespace tavix {
 
 namespace {
 
-constexpr const char* kTempFolderName = "TVHandler000001";
-constexpr const char* kEraseWarning = "\rWarning! All data on disk will be erased.";
-constexpr const char* kInsertDiskTitle = "Insert Disk";
-constexpr const char* kCopyFailed =
+constexpr std::string_view kTempFolderName = "TVHandler000001";
+constexpr std::string_view kEraseWarning = "\rWarning! All data on disk will be erased.";
+constexpr std::string_view kInsertDiskTitle = "Insert Disk";
+constexpr std::string_view kCopyFailed =
     "An error has occurred while trying to copy files.\rPlease make sure that the "
     "TVHandler000001 folder is removed from the windows directory.";
-constexpr const char* kDialogTitle = "Disk Copy";
+constexpr std::string_view kDialogTitle = "Disk Copy";
 
 bool FolderExists(FileSystem& fs, const std::string& path) {
     try {
@@ -49,7 +50,7 @@ void Form3::CopyDisk() {
                             kDialogTitle);
         return;
     }
-    const std::string tempdir = GetWindowsDir(fs_) + kTempFolderName;
+    const std::string tempdir = GetWindowsDir(fs_) + std::string(kTempFolderName);
     bool erasing = false;
     try {
         const std::string diskdrive = List1.List(List1.ListIndex());
@@ -66,7 +67,7 @@ void Form3::CopyDisk() {
 
         const auto eraseDisk = [&](const std::string& prompt) {
             // The boxes have OK alone: once the source is read, the sequence cannot be stopped.
-            dialogs_.MessageBox(prompt + kEraseWarning, MessageStyle::OkInformation,
+            dialogs_.MessageBox(prompt + std::string(kEraseWarning), MessageStyle::OkInformation,
                                 kInsertDiskTitle);
             erasing = true;
             DeleteTree(fs_, dialogs_, diskroot, Dir1, File1, List3);

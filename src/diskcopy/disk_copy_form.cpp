@@ -15,7 +15,6 @@ Form3::Form3(FileSystem& fs, Dialogs& dialogs, Start& start)
                        "it will copy the file structure into a temporary directory and then "
                        "recopy  it back to the disk drive.") {
     window = {2040, 1620, 6660, 3330};
-    border = BorderStyle::FixedSingle;
     minButton = true;
     maxButton = false;
     DeclareControls();

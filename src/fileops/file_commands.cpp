@@ -30,7 +30,7 @@ void BindFileCommands(Start& start) {
 
     // The modifier keys are not looked at: Shift+Delete deletes as Delete does.
     for (Pane* pane : {&source, &destination})
-        pane->files.KeyDown = [&start, pane](int keyCode, int) {
+        pane->files.KeyDown = [&start, pane](int keyCode, int /*shift*/) {
             DeleteOnKey(start, *pane, keyCode);
         };
 }

@@ -9,7 +9,7 @@ namespace tavix {
 
 namespace {
 
-constexpr const char* kCannotDelete = "Cannot delete this directory.";
+constexpr std::string_view kCannotDelete = "Cannot delete this directory.";
 
 // The other pane may have had the deleted folder, or a folder inside it, open. Re-reading a
 // folder that is gone fails, so that pane goes to the nearest folder that is still there, the

@@ -1,6 +1,7 @@
 #include "linux/copies_ahead.h"
 
-#include "linux/file_copy.h"
+#include "linux/copy_origin.h"
+#include "linux/file_identity.h"
 #include "services/error.h"
 
 #include <fcntl.h>
@@ -17,10 +18,6 @@ constexpr unsigned kMostWorkers = 3;
 // Each copy waiting for its turn holds a file open; empty files hold no room at all, and without
 // a bound their copies would take every descriptor the process may have, the caller's too.
 constexpr std::size_t kMostHeldCopies = 64;
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 std::string Key(const std::string& originHost, const std::string& targetHost) {
     std::string key;
@@ -144,7 +141,9 @@ void CopiesAhead::LetGo(Slot& slot) {
 }
 
 void CopiesAhead::Work() {
-    std::vector<char> buffer; // for the read/write copy, only where it is needed
+    // What the worker's copies learn stays with the worker, which needs no lock for it.
+    ByteCopier copier;
+    UnnamedFileMaker unnamed(naming_);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_.wait(lock, [&] { return stopping_ || nextToStart_ < slots_.size(); });
@@ -157,7 +156,7 @@ void CopiesAhead::Work() {
         slot.step = Step::Copying;
         ++copying_;
         lock.unlock();
-        std::optional<CopiedAhead> copied = CopyOne(index, buffer);
+        std::optional<CopiedAhead> copied = CopyOne(index, copier, unnamed);
         lock.lock();
         slot.step = Step::Copied;
         --copying_;
@@ -185,7 +184,8 @@ bool CopiesAhead::Admit(std::size_t index, std::uint64_t bytes) {
     return true;
 }
 
-std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<char>& buffer) {
+std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, ByteCopier& copier,
+                                                UnnamedFileMaker& unnamed) {
     const CopyAheadJob& job = slots_[index].job;
     const int originFd = job.originFolder ? job.originFolder->Get() : AT_FDCWD;
     const int targetFd = job.targetFolder ? job.targetFolder->Get() : AT_FDCWD;
@@ -214,8 +214,7 @@ std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<c
         !SameFile(origin.st, seen))
         return std::nullopt;
     bool unsupported = false;
-    copied.copy =
-        OpenUnnamedFile(targetFd, job.targetFolderAt.c_str(), &copied.folder, unsupported);
+    copied.copy = unnamed.Open(targetFd, job.targetFolderAt.c_str(), &copied.folder, unsupported);
     if (!copied.copy) {
         if (unsupported) {
             noUnnamedDevice_.store(copied.folder.st_dev);
@@ -224,7 +223,7 @@ std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, std::vector<c
         return std::nullopt;
     }
     try {
-        CopyContents(origin, copied.copy.Get(), buffer, job.windowsTarget);
+        copier.Copy(origin, copied.copy.Get(), job.windowsTarget);
     } catch (const Error&) {
         return std::nullopt; // the copy in its turn meets the failure again and reports it
     }

@@ -13,6 +13,8 @@
 // would have been copied into: a copy whose folder or origin is no longer the one it was made from
 // is let go, and FileCopy copies as before.
 
+#include "linux/byte_copy.h"
+#include "linux/temporary_file.h"
 #include "linux/unique_fd.h"
 
 #include <sys/stat.h>
@@ -60,7 +62,9 @@ struct CopiedAhead {
 
 class CopiesAhead {
 public:
-    CopiesAhead() = default;
+    // The copies ahead are files without a name that `naming` gives the target's name in their
+    // turn: the service's own copies share it.
+    explicit CopiesAhead(TemporaryNaming& naming) : naming_(naming) {}
     ~CopiesAhead() { Stop(); }
     CopiesAhead(const CopiesAhead&) = delete;
     CopiesAhead& operator=(const CopiesAhead&) = delete;
@@ -91,13 +95,16 @@ private:
     };
 
     void Work();
-    // Copies one job, without the lock; none when it cannot be copied ahead.
-    std::optional<CopiedAhead> CopyOne(std::size_t index, std::vector<char>& buffer);
+    // Copies one job, without the lock, with the worker's own copiers; none when it cannot be
+    // copied ahead.
+    std::optional<CopiedAhead> CopyOne(std::size_t index, ByteCopier& copier,
+                                       UnnamedFileMaker& unnamed);
     // Waits, with the lock, until the job's copy may hold `bytes` more, and says whether it is
     // still wanted.
     bool Admit(std::size_t index, std::uint64_t bytes);
     void LetGo(Slot& slot);
 
+    TemporaryNaming& naming_;
     mutable std::mutex mutex_;
     // Each waits apart, so that a change wakes only those it concerns: workers for a job,
     // workers for room, and the caller for a copy being made.

@@ -3,6 +3,7 @@
 #include "linux/disk_info.h"
 
 #include "linux/linux_state.h"
+
 #include <sys/statvfs.h>
 
 namespace tavix {
@@ -19,7 +20,7 @@ DiskFreeCounts FreeCountsFrom(std::uint64_t fragmentSize, std::uint64_t availabl
 
 DiskFreeCounts LinuxFileSystem::GetDiskFreeSpace(const std::string& root) {
     state_->FollowMountTable();
-    const DriveMapping* drive = state_->Drive(DesignatorLetter(root));
+    const DriveMapping* drive = state_->drives.Drive(DesignatorLetter(root));
     struct statvfs vfs;
     if (drive == nullptr || statvfs(drive->hostRoot.c_str(), &vfs) != 0)
         return {};
@@ -31,7 +32,7 @@ DiskFreeCounts LinuxFileSystem::GetDiskFreeSpace(const std::string& root) {
 int LinuxFileSystem::GetDriveType(const std::string& root) {
     // The designator at the start answers, so a drive selector's entry ("c: [DATA]") serves too.
     state_->FollowMountTable();
-    const DriveMapping* drive = state_->Drive(DesignatorLetter(root));
+    const DriveMapping* drive = state_->drives.Drive(DesignatorLetter(root));
     if (drive == nullptr)
         return kDriveNoRootDir;
     return drive->kind == DriveKind::Removable ? kDriveRemovable : kDriveFixed;

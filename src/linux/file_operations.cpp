@@ -2,9 +2,12 @@
 // remove folder.
 
 #include "linux/copies_ahead.h"
-#include "linux/file_copy.h"
+#include "linux/copy_origin.h"
+#include "linux/copy_target.h"
+#include "linux/folder_entries.h"
 #include "linux/linux_state.h"
 #include "linux/system_error.h"
+#include "linux/temporary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,11 +25,7 @@ EntryType TypeOfEntry(const ResolvedPath& r) {
     struct stat st = r.st;
     if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
         return EntryType::Other;
-    if (S_ISREG(st.st_mode))
-        return EntryType::File;
-    if (S_ISDIR(st.st_mode))
-        return EntryType::Directory;
-    return EntryType::Other;
+    return TypeOfMode(st.st_mode);
 }
 
 } // namespace
@@ -98,14 +97,14 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
     // A copy ahead is used only while it is a copy of the origin as it is now, in the folder
     // that holds the target now.
     if (ahead && name.folderTaken && ahead->Matches(now, name.folder)) {
-        TemporaryFile temporary(target, std::move(ahead->copy));
+        TemporaryFile temporary(target, state.temporaryNaming, std::move(ahead->copy));
         temporary.ReplaceOnto(target);
         return;
     }
     if (!source.fd)
         source = OpenRegularFile(origin, &now);
-    TemporaryFile temporary(target, name.Folder());
-    CopyContents(source, temporary, state.copyBuffer);
+    TemporaryFile temporary(target, state.unnamedFiles, name.Folder());
+    state.copier.Copy(source, temporary.Fd(), temporary.Windows());
     temporary.ReplaceOnto(target);
 }
 
@@ -154,10 +153,10 @@ void LinuxFileSystem::MkDir(const std::string& path) {
         ThrowSystemError(errno, path, "mkdir");
     // A tree copy makes a folder to fill it next: inside a scope it is kept from the start,
     // unless something else took its place at once.
-    if (state_->InScope()) {
+    if (state_->kept.InScope()) {
         UniqueFd fd(openat(r.atFd, r.AtPath(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd)
-            state_->KeepMadeFolder(path, r, std::move(fd));
+            state_->kept.KeepMade(path, r, std::move(fd));
     }
 }
 
@@ -177,7 +176,7 @@ void LinuxFileSystem::RmDir(const std::string& path) {
         err = unlinkat(r.atFd, r.AtPath(), AT_REMOVEDIR) == 0 ? 0 : errno;
     }
     if (err == 0) {
-        state_->ForgetScopedFolders(r.host);
+        state_->kept.Forget(r.host);
         return;
     }
     if (err == EEXIST || err == ENOTEMPTY)

@@ -3,7 +3,6 @@
 #include "linux/unique_fd.h"
 #include "text/text.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -24,7 +23,6 @@ constexpr std::size_t kMaxIndexes = 64;
 // A smaller folder is read at every lookup, unless it misses again: reading a few names costs
 // less than watching the folder.
 constexpr std::size_t kIndexFrom = 64;
-constexpr std::size_t kBufferSize = 64 * 1024;
 
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -65,10 +63,6 @@ std::string Folded(std::string_view name) {
     return out;
 }
 
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 } // namespace
 
 FolderNames::FolderNames() = default;
@@ -87,35 +81,19 @@ std::optional<std::string> FolderNames::FindWithoutCase(const std::string& folde
         st = *folderStat;
     else if ((folderFd >= 0 ? fstat(folderFd, &st) : stat(folder.c_str(), &st)) != 0)
         return std::nullopt;
-    // The queued events matter only to an index that is about to answer; they may also end it
-    // (its folder is gone, and the inode number taken by another).
-    const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
-    if (byInode_.count(key) != 0)
-        CatchUp();
-    auto known = byInode_.find(key);
-    if (known == byInode_.end())
+    const Index* index = IndexOf(st);
+    if (index == nullptr)
         return Read(folder, name, st, folderFd);
-    Index& index = byWatch_.at(known->second);
-    recent_.splice(recent_.begin(), recent_, index.recent);
-    auto spellings = index.names.find(Folded(name));
-    if (spellings == index.names.end() || spellings->second.empty())
+    const std::set<std::string>* spellings = SpellingsIn(*index, name);
+    if (spellings == nullptr)
         return std::nullopt;
-    return *spellings->second.begin();
+    return *spellings->begin();
 }
 
 FolderNames::Presence FolderNames::PresenceOf(const std::string& folder, std::string_view name,
                                               const struct stat& folderStat, int folderFd) {
-    const std::pair<dev_t, ino_t> key{folderStat.st_dev, folderStat.st_ino};
-    if (byInode_.count(key) != 0)
-        CatchUp();
-    auto known = byInode_.find(key);
-    if (known != byInode_.end()) {
-        Index& index = byWatch_.at(known->second);
-        recent_.splice(recent_.begin(), recent_, index.recent);
-        auto spellings = index.names.find(Folded(name));
-        return spellings == index.names.end() || spellings->second.empty() ? Presence::Free
-                                                                           : Presence::Taken;
-    }
+    if (const Index* index = IndexOf(folderStat))
+        return SpellingsIn(*index, name) == nullptr ? Presence::Free : Presence::Taken;
     // A folder of a few hundred names fits in one block of ext4 and in as few bytes on the
     // other file systems: one reading call.
     constexpr off_t kSmallFolderBytes = 4096;
@@ -127,6 +105,28 @@ FolderNames::Presence FolderNames::PresenceOf(const std::string& folder, std::st
     return readWhole ? Presence::Free : Presence::Unknown;
 }
 
+FolderNames::Index* FolderNames::IndexOf(const struct stat& folder) {
+    // The queued events matter only to an index that is about to answer; they may also end it
+    // (its folder is gone, and the inode number taken by another).
+    const std::pair<dev_t, ino_t> key{folder.st_dev, folder.st_ino};
+    if (byInode_.count(key) == 0)
+        return nullptr;
+    CatchUp();
+    auto known = byInode_.find(key);
+    if (known == byInode_.end())
+        return nullptr;
+    Index& index = byWatch_.at(known->second);
+    recent_.splice(recent_.begin(), recent_, index.recent);
+    return &index;
+}
+
+const std::set<std::string>* FolderNames::SpellingsIn(const Index& index, std::string_view name) {
+    auto spellings = index.names.find(Folded(name));
+    if (spellings == index.names.end() || spellings->second.empty())
+        return nullptr;
+    return &spellings->second;
+}
+
 std::optional<std::string> FolderNames::Read(const std::string& folder, std::string_view name,
                                              const struct stat& seen, int folderFd,
                                              bool* readWhole) {
@@ -134,78 +134,62 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
     UniqueFd fd(folderFd >= 0 ? openat(folderFd, ".", kFlags) : open(folder.c_str(), kFlags));
     if (!fd)
         return std::nullopt;
-    if (buffer_.size() < kBufferSize)
-        buffer_.resize(kBufferSize);
     const std::string folded = Folded(name);
-    Index index;
-    std::optional<std::string> best;
-    std::size_t count = 0;
-    // Reads the whole folder, keeping the names in the index when asked; false when the folder
-    // could not be read to its end (the names read so far still count, as for a scan).
-    auto readAll = [&](bool keep) {
-        best.reset();
-        count = 0;
-        for (;;) {
-            ssize_t n = getdents64(fd.Get(), buffer_.data(), buffer_.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n == 0;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const dirent64*>(buffer_.data() + at);
-                at += e->d_reclen;
-                if (IsDotOrDotDot(e->d_name))
-                    continue;
-                ++count;
-                std::string_view entry(e->d_name);
-                std::string entryFolded = Folded(entry);
-                if (entryFolded == folded && (!best || entry < *best))
-                    best = std::string(entry);
-                if (keep)
-                    index.names[std::move(entryFolded)].emplace(entry);
-            }
-        }
-    };
-    const bool complete = readAll(false);
+    Scan scan = ScanNames(fd.Get(), folded, nullptr);
     if (readWhole != nullptr)
-        *readWhole = complete;
-    // A folder that misses twice in a row is being filled (a copy asks for every new name), and
-    // a large one costs a long reading at every miss: both get an index.
-    const std::pair<dev_t, ino_t> key{seen.st_dev, seen.st_ino};
-    const bool again = key == lastRead_;
-    lastRead_ = key;
-    if (!complete || (count < kIndexFrom && !again) || !ChangesAreAllLocal(fd.Get()))
-        return best;
+        *readWhole = scan.complete;
+    if (!WantsIndex(scan, seen, fd.Get()))
+        return scan.best;
     // The inotify instance is made when the first folder needs it: the number of them a user
     // may have is small, and most programs that use the service never fill a large folder.
     if (inotify_ == kNotYet)
         inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ < 0)
-        return best;
+        return scan.best;
+    if (!ReadUnderWatch(fd.Get(), folded, scan) && readWhole != nullptr)
+        *readWhole = false;
+    return scan.best;
+}
 
+FolderNames::Scan FolderNames::ScanNames(int fd, const std::string& folded, Index* keep) {
+    // The names read before a failed reading call still count, as for any scan of a folder.
+    Scan scan;
+    scan.complete = reader_.ForEach(fd, [&](const char* name, unsigned char /*type*/) {
+        ++scan.count;
+        std::string_view entry(name);
+        std::string entryFolded = Folded(entry);
+        if (entryFolded == folded && (!scan.best || entry < *scan.best))
+            scan.best = std::string(entry);
+        if (keep != nullptr)
+            keep->names[std::move(entryFolded)].emplace(entry);
+    });
+    return scan;
+}
+
+bool FolderNames::WantsIndex(const Scan& scan, const struct stat& seen, int fd) {
+    // A folder that misses twice in a row is being filled (a copy asks for every new name), and
+    // a large one costs a long reading at every miss: both get an index.
+    const std::pair<dev_t, ino_t> key{seen.st_dev, seen.st_ino};
+    const bool again = key == lastRead_;
+    lastRead_ = key;
+    return scan.complete && (scan.count >= kIndexFrom || again) && ChangesAreAllLocal(fd);
+}
+
+bool FolderNames::ReadUnderWatch(int fd, const std::string& folded, Scan& scan) {
     // The watch goes on the very folder that is open, and the folder is read once more after it
     // is in place, so every change from then on is in that reading or in an event that follows
     // it, or both. Its identity is the open folder's own, which may not be the one seen before.
     struct stat st;
-    if (fstat(fd.Get(), &st) != 0)
-        return best;
-    std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-    int watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
-    if (watch >= 0 && byWatch_.count(watch) != 0) {
-        // The folder was indexed under another path, and events for it may still wait in the
-        // queue: it is read afresh under a watch of its own.
-        Drop(watch);
-        watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
-    }
+    if (fstat(fd, &st) != 0)
+        return true;
+    const int watch = WatchOpenFolder(fd);
     if (watch < 0)
-        return best;
-    if (lseek(fd.Get(), 0, SEEK_SET) != 0 || !readAll(true)) {
-        if (readWhole != nullptr)
-            *readWhole = false;
+        return true;
+    Index index;
+    if (lseek(fd, 0, SEEK_SET) != 0 || !(scan = ScanNames(fd, folded, &index)).complete) {
         inotify_rm_watch(inotify_, watch);
-        return best;
+        return false;
     }
-
     index.device = st.st_dev;
     index.inode = st.st_ino;
     index.watch = watch;
@@ -215,7 +199,19 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
     byWatch_.emplace(watch, std::move(index));
     while (recent_.size() > kMaxIndexes)
         Drop(recent_.back());
-    return best;
+    return true;
+}
+
+int FolderNames::WatchOpenFolder(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
+    if (watch >= 0 && byWatch_.count(watch) != 0) {
+        // The folder was indexed under another path, and events for it may still wait in the
+        // queue: it is read afresh under a watch of its own.
+        Drop(watch);
+        watch = inotify_add_watch(inotify_, self.c_str(), kWatchMask);
+    }
+    return watch;
 }
 
 void FolderNames::CatchUp() {
@@ -240,41 +236,43 @@ void FolderNames::CatchUp() {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {
-                DropAll();
-                continue;
-            }
-            auto found = byWatch_.find(event->wd);
-            if (found == byWatch_.end())
-                continue;
-            if (event->mask & IN_IGNORED) {
-                // The kernel ended the watch itself (the folder is gone or unmounted).
-                byInode_.erase({found->second.device, found->second.inode});
-                recent_.erase(found->second.recent);
-                byWatch_.erase(found);
-                continue;
-            }
-            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
-                Drop(event->wd);
-                continue;
-            }
-            if (event->len == 0)
-                continue;
-            std::string entry(event->name); // NUL-padded by the kernel
-            auto& names = found->second.names;
-            if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-                names[Folded(entry)].insert(entry);
-            } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
-                auto spellings = names.find(Folded(entry));
-                if (spellings != names.end()) {
-                    spellings->second.erase(entry);
-                    if (spellings->second.empty())
-                        names.erase(spellings);
-                }
-            }
+            Apply(*event);
         }
         if (drained)
             return;
+    }
+}
+
+void FolderNames::Apply(const inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) {
+        DropAll();
+        return;
+    }
+    auto found = byWatch_.find(event.wd);
+    if (found == byWatch_.end())
+        return;
+    if (event.mask & IN_IGNORED) {
+        // The kernel ended the watch itself (the folder is gone or unmounted).
+        Forget(found);
+        return;
+    }
+    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+        Drop(event.wd);
+        return;
+    }
+    if (event.len == 0)
+        return;
+    std::string entry(event.name); // NUL-padded by the kernel
+    auto& names = found->second.names;
+    if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+        names[Folded(entry)].insert(entry);
+    } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
+        auto spellings = names.find(Folded(entry));
+        if (spellings != names.end()) {
+            spellings->second.erase(entry);
+            if (spellings->second.empty())
+                names.erase(spellings);
+        }
     }
 }
 
@@ -283,14 +281,18 @@ void FolderNames::Drop(int watch) {
     if (found == byWatch_.end())
         return;
     inotify_rm_watch(inotify_, watch);
-    byInode_.erase({found->second.device, found->second.inode});
-    recent_.erase(found->second.recent);
-    byWatch_.erase(found);
+    Forget(found);
 }
 
 void FolderNames::DropAll() {
     while (!recent_.empty())
         Drop(recent_.back());
+}
+
+void FolderNames::Forget(Indexes::iterator index) {
+    byInode_.erase({index->second.device, index->second.inode});
+    recent_.erase(index->second.recent);
+    byWatch_.erase(index);
 }
 
 } // namespace tavix

@@ -13,6 +13,9 @@
 // systems where inotify cannot see every change (network, FUSE, overlay), and a machine without
 // inotify, always are.
 
+#include "linux/folder_entries.h"
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,7 +28,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace tavix {
 
@@ -63,25 +65,53 @@ private:
         std::unordered_map<std::string, std::set<std::string>> names;
         std::list<int>::iterator recent;
     };
+    using Indexes = std::unordered_map<int, Index>;
+    // What one reading of a folder found of a name.
+    struct Scan {
+        std::optional<std::string> best; // the least spelling of the name
+        std::size_t count = 0;           // of the names read
+        bool complete = false;           // read to its end
+    };
 
+    // The index of the folder with this stat, brought up to date and made the most recently
+    // used; null when the folder has none.
+    Index* IndexOf(const struct stat& folder);
+    // The spellings of `name` in an index; null when there is none.
+    static const std::set<std::string>* SpellingsIn(const Index& index, std::string_view name);
     // Applies every queued event to the indexes.
     void CatchUp();
+    // Brings the indexes in step with one event.
+    void Apply(const inotify_event& event);
+    // Ends an index and its watch; Forget ends only the index, when the kernel ended the watch.
     void Drop(int watch);
     void DropAll();
+    void Forget(Indexes::iterator index);
     // Reads a folder that has no index, and builds one for it when it is large or missed again,
     // and watchable. `seen` is the folder's stat as the lookup took it.
     // `readWhole`, when given, tells whether the folder was read to its end.
     std::optional<std::string> Read(const std::string& folder, std::string_view name,
                                     const struct stat& seen, int folderFd,
                                     bool* readWhole = nullptr);
+    // Reads the open folder from where its offset is, for the name folded as `folded`, keeping
+    // every name in `keep` when given.
+    Scan ScanNames(int fd, const std::string& folded, Index* keep);
+    // Whether a folder just read without an index, whose stat was `seen` and which is open as
+    // `fd`, gets one; the folder counts as the last one read for the next miss.
+    bool WantsIndex(const Scan& scan, const struct stat& seen, int fd);
+    // Puts a watch on the open folder and reads it once more under it, into a new index, which
+    // `scan` then reports. False when that reading did not come to its end, which leaves no
+    // index; true also when no watch could be set, which leaves `scan` as it was.
+    bool ReadUnderWatch(int fd, const std::string& folded, Scan& scan);
+    // A watch of the open folder itself; -1 when none can be set.
+    int WatchOpenFolder(int fd);
 
     static constexpr int kNotYet = -2;
     int inotify_ = kNotYet; // -1 when the machine has none to give
-    std::unordered_map<int, Index> byWatch_;
+    Indexes byWatch_;
     std::map<std::pair<dev_t, ino_t>, int> byInode_;
     std::list<int> recent_;              // watches, the most recently used first
     std::pair<dev_t, ino_t> lastRead_{}; // the folder read last without an index
-    std::vector<char> buffer_;           // for getdents64, kept from one reading to the next
+    EntryReader reader_;                 // its buffer kept from one reading to the next
 };
 
 } // namespace tavix

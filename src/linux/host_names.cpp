@@ -138,4 +138,10 @@ std::string HostChildPath(std::string_view hostFolder, std::string_view hostName
     return path;
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 } // namespace tavix

@@ -53,4 +53,7 @@ std::size_t NameOffset(std::string_view hostPath);
 // not already end with one (the root "/" does).
 std::string HostChildPath(std::string_view hostFolder, std::string_view hostName);
 
+// A host path without the "/" at its end, but "/" itself.
+std::string WithoutTrailingSlashes(std::string path);
+
 } // namespace tavix

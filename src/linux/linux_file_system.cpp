@@ -7,10 +7,8 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,23 +17,6 @@
 namespace tavix {
 
 namespace {
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// A host path as the drive map compares it: every run of "/" written once, none at the end.
-// Paths from the environment (XDG_DATA_HOME, HOME) may be written with doubled slashes.
-std::string PlainHostPath(std::string_view path) {
-    std::string plain;
-    plain.reserve(path.size());
-    for (char c : path)
-        if (c != '/' || plain.empty() || plain.back() != '/')
-            plain += c;
-    return WithoutTrailingSlashes(std::move(plain));
-}
 
 // Makes a folder and the folders above it that are missing, private to the user as the XDG
 // base directory rules ask for the data folder.
@@ -67,31 +48,18 @@ std::string DataHome() {
 
 } // namespace
 
-LinuxFileSystem::State::State(LinuxFileSystemOptions opts) : options(std::move(opts)) {
-    if (options.drives) {
-        drives = *options.drives;
-        for (DriveMapping& d : drives) {
-            d.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(d.letter)));
-            d.hostRoot = WithoutTrailingSlashes(d.hostRoot);
-        }
-        std::sort(drives.begin(), drives.end(),
-                  [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
-    } else {
-        watch = std::make_unique<MountWatch>();
-        drivesNotice = std::make_unique<MountWatch>();
-        LoadMountTable();
-    }
-
+LinuxFileSystem::State::State(LinuxFileSystemOptions opts)
+    : options(std::move(opts)), drives(options.drives) {
     if (!options.currentDirectory.empty()) {
-        currentLetter = DesignatorLetter(options.currentDirectory);
-        if (currentLetter == 0)
-            currentLetter = 'c';
-        currentDirectory = options.currentDirectory;
-        currentDirectory[0] = currentLetter;
+        currentLetter_ = DesignatorLetter(options.currentDirectory);
+        if (currentLetter_ == 0)
+            currentLetter_ = 'c';
+        currentDirectory_ = options.currentDirectory;
+        currentDirectory_[0] = currentLetter_;
         try {
             ResolvedPath r = Resolve(options.currentDirectory);
             if (r.exists)
-                currentDirectory = r.Canonical();
+                currentDirectory_ = r.Canonical();
         } catch (const Error&) {
             // A start folder that cannot be reached stays as given; the lists report it.
         }
@@ -99,55 +67,41 @@ LinuxFileSystem::State::State(LinuxFileSystemOptions opts) : options(std::move(o
         char cwd[PATH_MAX];
         std::optional<std::string> mapped;
         if (getcwd(cwd, sizeof cwd) != nullptr)
-            mapped = WindowsPath(cwd);
-        currentDirectory = mapped ? *mapped : "c:\\";
-        currentLetter = currentDirectory[0];
+            mapped = drives.WindowsPath(cwd);
+        currentDirectory_ = mapped ? *mapped : "c:\\";
+        currentLetter_ = currentDirectory_[0];
     }
-}
-
-void LinuxFileSystem::State::LoadMountTable() {
-    std::string text = watch->Read();
-    SysfsDeviceProbe probe;
-    drives = DriveMapFromMounts(ParseMountInfo(text), probe);
-    // A kept folder's drive may now be another one, or none. The kept handles stay open until
-    // the scope ends, since a call under way may be using one.
-    scopeStale = true;
 }
 
 void LinuxFileSystem::State::FollowMountTable() {
-    if (watch && watch->Changed())
-        LoadMountTable();
-}
-
-const DriveMapping* LinuxFileSystem::State::Drive(char letter) const {
-    letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    for (const DriveMapping& d : drives)
-        if (d.letter == letter)
-            return &d;
-    return nullptr;
-}
-
-std::optional<std::string> LinuxFileSystem::State::WindowsPath(std::string_view hostPath) const {
-    std::string host = PlainHostPath(hostPath);
-    const DriveMapping* best = nullptr;
-    for (const DriveMapping& d : drives) {
-        const std::string& root = d.hostRoot;
-        bool inside = host == root || (root == "/" && host.front() == '/') ||
-                      (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
-                       host[root.size()] == '/');
-        if (inside && (best == nullptr || root.size() > best->hostRoot.size()))
-            best = &d;
-    }
-    if (best == nullptr)
-        return std::nullopt;
-    return WindowsPathOf(best->letter, host, best->hostRoot.size());
+    if (drives.Follow())
+        kept.DrivesChanged();
 }
 
 std::string LinuxFileSystem::State::CurrentDirectoryOf(char letter) const {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (letter == currentLetter)
-        return currentDirectory;
+    if (letter == currentLetter_)
+        return currentDirectory_;
     return std::string{letter, ':', '\\'};
+}
+
+std::string LinuxFileSystem::State::WindowsDirectory() {
+    if (!options.windowsDirectory.empty())
+        return options.windowsDirectory;
+    if (windowsDirectory_.empty()) {
+        std::string host = DataHome() + "/tavix";
+        MakeFolders(host);
+        FollowMountTable();
+        std::optional<std::string> path = drives.WindowsPath(host);
+        if (!path)
+            throw Error(ErrorKind::NotFound, host, "the data folder is on no drive");
+        // The caller reads the directory through a buffer of 255 characters; a longer path
+        // would come back cut off, naming another folder.
+        if (path->size() > 255)
+            throw Error(ErrorKind::InvalidName, *path, "longer than 255");
+        windowsDirectory_ = std::move(*path);
+    }
+    return windowsDirectory_;
 }
 
 LinuxFileSystem::LinuxFileSystem(LinuxFileSystemOptions options)
@@ -156,7 +110,7 @@ LinuxFileSystem::LinuxFileSystem(LinuxFileSystemOptions options)
 LinuxFileSystem::~LinuxFileSystem() = default;
 
 int LinuxFileSystem::DrivesChangedDescriptor() const {
-    return state_->drivesNotice ? state_->drivesNotice->Descriptor() : -1;
+    return state_->drives.NoticeDescriptor();
 }
 
 std::string LinuxFileSystem::HostPath(const std::string& windowsPath) {
@@ -167,103 +121,28 @@ std::optional<std::string> LinuxFileSystem::WindowsPath(const std::string& hostP
     if (hostPath.empty() || hostPath[0] != '/')
         return std::nullopt;
     state_->FollowMountTable();
-    return state_->WindowsPath(hostPath);
+    return state_->drives.WindowsPath(hostPath);
 }
 
 std::vector<DriveInfo> LinuxFileSystem::Drives() {
     state_->FollowMountTable();
     std::vector<DriveInfo> drives;
-    drives.reserve(state_->drives.size());
-    for (const DriveMapping& d : state_->drives)
+    drives.reserve(state_->drives.All().size());
+    for (const DriveMapping& d : state_->drives.All())
         drives.push_back({d.letter, d.kind, d.label, d.hostRoot});
     return drives;
 }
 
 char LinuxFileSystem::CurrentDrive() {
-    return state_->currentLetter;
+    return state_->CurrentLetter();
 }
 
 std::string LinuxFileSystem::CurrentDirectory(char driveLetter) {
     return state_->CurrentDirectoryOf(driveLetter);
 }
 
-void LinuxFileSystem::BeginFolderScope() {
-    ++state_->scopeDepth;
-}
-
-void LinuxFileSystem::AddFolderScopeRoot(const std::string& path, ScopeLinks links) {
-    state_->AddScopeRoot(path, links);
-}
-
-void LinuxFileSystem::ExpectFileCopies(
-    const std::vector<std::pair<std::string, std::string>>& copies) {
-    if (!state_->InScope())
-        return;
-    // A single copy is not worth a plan: its call comes at once.
-    if (copies.size() < 2) {
-        state_->copiesAhead.Start({}, 0);
-        return;
-    }
-    // At most a few dozen megabytes of copies wait for their turn, and never more than an
-    // eighth of the room the target's disk has.
-    constexpr std::uint64_t kMostHeldBytes = std::uint64_t{64} << 20;
-    std::uint64_t room = 0;
-    std::vector<CopyAheadJob> jobs;
-    jobs.reserve(copies.size());
-    for (const auto& [from, to] : copies) {
-        try {
-            ResolvedPath origin = state_->Parse(from);
-            ResolvedPath target = state_->Parse(to);
-            if (origin.IsRoot() || target.IsRoot())
-                continue;
-            CopyAheadJob job;
-            job.originAt = origin.AtPath();
-            job.originFolder = origin.atHandle;
-            job.followLink = origin.FollowsLastLink();
-            job.targetFolder = target.atHandle;
-            job.targetFolderAt = target.atFd == AT_FDCWD ? target.Folder() : ".";
-            job.windowsTarget = to;
-            if (jobs.empty()) {
-                struct statvfs fs;
-                const int taken = target.atFd == AT_FDCWD ? statvfs(job.targetFolderAt.c_str(), &fs)
-                                                          : fstatvfs(target.atFd, &fs);
-                if (taken != 0)
-                    return;
-                const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bavail) *
-                                           static_cast<std::uint64_t>(fs.f_frsize);
-                room = std::min(kMostHeldBytes, free / 8);
-            }
-            job.originHost = std::move(origin.host);
-            job.targetHost = std::move(target.host);
-            jobs.push_back(std::move(job));
-        } catch (const Error&) {
-            // The copy in its turn reports what is wrong with the path.
-        }
-    }
-    state_->copiesAhead.Start(std::move(jobs), room);
-}
-
-void LinuxFileSystem::EndFolderScope() {
-    if (state_->scopeDepth > 0 && --state_->scopeDepth == 0)
-        state_->EndScope();
-}
-
 std::string LinuxFileSystem::GetWindowsDirectory() {
-    if (!state_->options.windowsDirectory.empty())
-        return state_->options.windowsDirectory;
-    if (state_->windowsDirectory.empty()) {
-        std::string host = DataHome() + "/tavix";
-        MakeFolders(host);
-        std::optional<std::string> path = WindowsPath(host);
-        if (!path)
-            throw Error(ErrorKind::NotFound, host, "the data folder is on no drive");
-        // The caller reads the directory through a buffer of 255 characters; a longer path
-        // would come back cut off, naming another folder.
-        if (path->size() > 255)
-            throw Error(ErrorKind::InvalidName, *path, "longer than 255");
-        state_->windowsDirectory = std::move(*path);
-    }
-    return state_->windowsDirectory;
+    return state_->WindowsDirectory();
 }
 
 } // namespace tavix

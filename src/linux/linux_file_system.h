@@ -78,7 +78,7 @@ public:
                      int showCommand) override;
     // Inside a scope, a call on a name in a folder met before resolves only that name, relative
     // to the folder's handle kept open, and a folder below a root or a kept folder is opened
-    // from it without following a link (linux_state.h, ScopedFolder).
+    // from it without following a link (kept_folders.h).
     void BeginFolderScope() override;
     void AddFolderScopeRoot(const std::string& path, ScopeLinks links) override;
     void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) override;

@@ -66,7 +66,6 @@ std::vector<DriveMapping> DriveMapFromMounts(const std::vector<MountEntry>& moun
 class MountWatch {
 public:
     MountWatch();
-    bool Open() const { return static_cast<bool>(fd_); }
     int Descriptor() const { return fd_.Get(); }
     // Whether the table changed since the last Changed() or Read().
     bool Changed();

@@ -6,9 +6,14 @@
 // and a relative link would point elsewhere from its new folder. Folders are not moved across
 // file systems here: the folder routines move them file by file.
 
-#include "linux/file_copy.h"
+#include "linux/byte_copy.h"
+#include "linux/copy_origin.h"
+#include "linux/copy_target.h"
+#include "linux/file_identity.h"
 #include "linux/linux_state.h"
+#include "linux/no_replace_rename.h"
 #include "linux/system_error.h"
+#include "linux/temporary_file.h"
 #include "text/text.h"
 
 #include <fcntl.h>
@@ -26,28 +31,24 @@ namespace {
 
 enum class Placement { KeepExisting, Replace };
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether `target` names the very entry `origin` is, spelled in another letter case. Either the
 // search without case found the origin itself, or the file system ignores case on its own (FAT,
 // a casefolded folder) and found it under the new spelling.
 bool SameEntry(const ResolvedPath& origin, const ResolvedPath& target) {
     if (target.host == origin.host)
         return true;
-    if (!SameInode(origin.st, target.st) || !EqualsNoCase(origin.Name(), target.Name()))
+    if (!SameFile(origin.st, target.st) || !EqualsNoCase(origin.Name(), target.Name()))
         return false;
     struct stat a, b;
     return stat(origin.Folder().c_str(), &a) == 0 && stat(target.Folder().c_str(), &b) == 0 &&
-           SameInode(a, b);
+           SameFile(a, b);
 }
 
 // Whether `origin` is a link that leads to the file `target` is.
 bool LinkTo(const ResolvedPath& origin, const ResolvedPath& target) {
     struct stat st;
     return S_ISLNK(origin.st.st_mode) && !S_ISLNK(target.st.st_mode) &&
-           stat(origin.host.c_str(), &st) == 0 && SameInode(st, target.st);
+           stat(origin.host.c_str(), &st) == 0 && SameFile(st, target.st);
 }
 
 // Changes the letter case of an entry's name.
@@ -100,17 +101,19 @@ void CheckRemovable(const ResolvedPath& origin) {
 // is deleted. When the origin cannot be deleted, a copy that replaced nothing is removed again,
 // so the file stays where it was. A copy that replaced a target stays: removing it would lose
 // the replaced file's place for nothing, and the origin is still whole.
-// `folder` is the target folder's stat when the caller has just taken it.
+// The copy goes through the service thread's copiers; `folder` is the target folder's stat when
+// the caller has just taken it.
 void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placement placement,
-                std::vector<char>& buffer, const struct stat* folder = nullptr) {
+                ByteCopier& copier, UnnamedFileMaker& unnamed,
+                const struct stat* folder = nullptr) {
     CheckRemovable(origin);
     OpenedFile source = OpenRegularFile(origin);
     int flags = 0;
     if (ioctl(source.fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
         throw Error(ErrorKind::AccessDenied, origin.Windows(), "an immutable file");
-    TemporaryFile temporary(target, folder);
-    CopyContents(source, temporary, buffer);
+    TemporaryFile temporary(target, unnamed, folder);
+    copier.Copy(source, temporary.Fd(), temporary.Windows());
     if (placement == Placement::Replace)
         temporary.ReplaceOnto(target);
     else
@@ -135,15 +138,16 @@ void CheckMovable(const ResolvedPath& origin) {
 } // namespace
 
 void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
-    ResolvedPath origin = state_->Resolve(from);
+    State& state = *state_;
+    ResolvedPath origin = state.Resolve(from);
     CheckMovable(origin);
-    ResolvedPath target = state_->Parse(to);
-    const NameCheck name = CheckFreeName(target, state_->folderNames);
+    ResolvedPath target = state.Parse(to);
+    const NameCheck name = CheckFreeName(target, state.folderNames);
     if (!name.free)
-        state_->Locate(target);
+        state.Locate(target);
     // A folder that moves is no longer where a scope found it.
     if (S_ISDIR(origin.st.st_mode))
-        state_->ForgetScopedFolders(origin.host);
+        state.kept.Forget(origin.host);
     if (target.exists) {
         // As on Windows, a name taken in any letter case is taken, unless it is the origin's own.
         if (target.IsRoot() || !SameEntry(origin, target))
@@ -157,7 +161,8 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
         return;
     if (folder)
         throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
-    MoveAcross(origin, target, Placement::KeepExisting, state_->copyBuffer, name.Folder());
+    MoveAcross(origin, target, Placement::KeepExisting, state.copier, state.unnamedFiles,
+               name.Folder());
 }
 
 void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
@@ -174,7 +179,7 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
         RenameCase(origin, target);
         return;
     }
-    if (target.exists && (SameInode(origin.st, target.st) || LinkTo(origin, target))) {
+    if (target.exists && (SameFile(origin.st, target.st) || LinkTo(origin, target))) {
         // Two names of one file: a rename would leave both; removing the origin's name leaves
         // the file at the target alone, as asked. So does a link that is moved onto the very
         // file it points to, which the user sees as that file: a rename would put the link in
@@ -187,7 +192,7 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
         return;
     if (errno != EXDEV)
         ThrowSystemError(errno, to, "rename");
-    MoveAcross(origin, target, Placement::Replace, state_->copyBuffer);
+    MoveAcross(origin, target, Placement::Replace, state_->copier, state_->unnamedFiles);
 }
 
 } // namespace tavix

@@ -40,9 +40,9 @@ int ResultOfExit(int status) {
 
 } // namespace
 
+// The show command goes unused: the desktop decides how the program's window shows.
 int LinuxFileSystem::ShellExecute(const std::string& file, const std::string& directory,
-                                  int showCommand) {
-    static_cast<void>(showCommand); // the desktop decides how the program's window shows
+                                  int /*showCommand*/) {
     std::string hostFile, hostDirectory;
     try {
         ResolvedPath r = state_->Resolve(file);

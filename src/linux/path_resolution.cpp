@@ -10,7 +10,7 @@
 //
 // Inside a folder scope the folders worked in are kept open, and a name in one is looked up
 // relative to it: the kernel then walks one name, not the whole host path, for every file of a
-// tree. A folder below a kept one is opened from it, never through a link (linux_state.h).
+// tree. A folder below a kept one is opened from it, never through a link (kept_folders.h).
 
 #include "linux/linux_state.h"
 #include "linux/system_error.h"
@@ -21,18 +21,6 @@
 
 namespace tavix {
 
-std::string ResolvedPath::Folder() const {
-    if (IsRoot())
-        return host;
-    return host.substr(0, std::max(NameOffset(host) - 1, rootLength));
-}
-
-std::string ResolvedPath::SpelledHost() const {
-    if (spelled.empty())
-        return host;
-    return host.substr(0, NameOffset(host)) + spelled;
-}
-
 ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
     ResolvedPath r = Parse(windowsPath);
     Locate(r);
@@ -41,7 +29,7 @@ ResolvedPath LinuxFileSystem::State::Resolve(const std::string& windowsPath) {
 
 ResolvedPath LinuxFileSystem::State::Parse(const std::string& windowsPath) {
     FollowMountTable();
-    if (scopeDepth > 0 && !scopeStale) {
+    if (kept.InScope()) {
         ResolvedPath r;
         if (ParseInScope(windowsPath, r))
             return r;
@@ -50,28 +38,24 @@ ResolvedPath LinuxFileSystem::State::Parse(const std::string& windowsPath) {
 }
 
 bool LinuxFileSystem::State::ParseInScope(const std::string& windowsPath, ResolvedPath& r) {
-    // Only a plain path from a drive's root with a plain last name; anything else ("c:name",
-    // "/" separators, "." and "..", a separator at the end) goes the whole way, which also
-    // reports what is wrong with it.
-    std::string_view path(windowsPath);
-    if (path.size() < 4 || DesignatorLetter(path) == 0 || path[2] != '\\' ||
-        path.find('/') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+    // Only a plain path from a drive's root with a plain last name; anything else goes the whole
+    // way, which also reports what is wrong with it.
+    if (!IsPlainFromRoot(windowsPath))
         return false;
-    const std::size_t separator = path.rfind('\\');
-    std::string_view name = path.substr(separator + 1);
-    if (name.empty() || name == "." || name == "..")
+    const std::optional<FolderAndName> split = SplitLastName(windowsPath);
+    if (!split)
         return false;
-    const ScopedFolder* folder = ScopedFolderOf(path.substr(0, separator == 2 ? 3 : separator));
+    const ScopedFolder* folder = kept.FindOrOpen(split->folder);
     if (folder == nullptr)
         return false;
     r.windows = windowsPath;
     r.letter = folder->letter;
     r.rootLength = folder->rootLength;
-    r.host.reserve(folder->host.size() + 1 + name.size());
+    r.host.reserve(folder->host.size() + 1 + split->name.size());
     r.host = folder->host;
     if (r.host.back() != '/')
         r.host += '/';
-    AppendHostName(r.host, name);
+    AppendHostName(r.host, split->name);
     r.atFd = folder->fd->Get();
     r.atHandle = folder->fd;
     r.ownNames = folder->ownNames;
@@ -79,223 +63,11 @@ bool LinuxFileSystem::State::ParseInScope(const std::string& windowsPath, Resolv
     return true;
 }
 
-const ScopedFolder* LinuxFileSystem::State::KeptFolder(std::string_view windows) {
-    auto found = keptByPath.find(windows);
-    if (found == keptByPath.end())
-        return nullptr;
-    if (found->second != scopedFolders.begin())
-        scopedFolders.splice(scopedFolders.begin(), scopedFolders, found->second);
-    return &scopedFolders.front();
-}
-
-void LinuxFileSystem::State::DropKept(std::list<ScopedFolder>::iterator folder) {
-    keptByPath.erase(folder->windows);
-    if (!folder->root)
-        --keptOthers;
-    scopedFolders.erase(folder);
-}
-
-const ScopedFolder* LinuxFileSystem::State::ScopedFolderOf(std::string_view windowsFolder) {
-    if (const ScopedFolder* kept = KeptFolder(windowsFolder))
-        return kept;
-    // Opening the folder from its kept parent costs one name's lookup, less than the whole
-    // path that a call in it would walk otherwise.
-    ResolvedPath folder;
-    UniqueFd fd = OpenBelowKept(windowsFolder, O_PATH | O_DIRECTORY | O_CLOEXEC, folder);
-    if (!fd)
-        return nullptr;
-    KeepFolder(std::string(windowsFolder), folder, std::move(fd));
-    return &scopedFolders.front();
-}
-
-namespace {
-
-[[noreturn]] void ThrowOpenBelowKept(int err, std::string_view windows) {
-    const std::string path(windows);
-    if (err == ENOENT)
-        throw Error(ErrorKind::NotFound, path, "a folder on the way is missing");
-    // O_NOFOLLOW | O_DIRECTORY refuses a link with ENOTDIR, or ELOOP on some kernels.
-    if (err == ENOTDIR || err == ELOOP)
-        throw Error(ErrorKind::NotADirectory, path, "a file or a link on the way inside a tree");
-    ThrowSystemError(err, path, "openat");
-}
-
-} // namespace
-
-UniqueFd LinuxFileSystem::State::OpenBelowKept(std::string_view windows, int flags,
-                                               ResolvedPath& folder) {
-    if (!InScope() || windows.size() < 3 || DesignatorLetter(windows) == 0 || windows[2] != '\\' ||
-        windows.find('/') != std::string_view::npos || windows.find('\0') != std::string_view::npos)
-        return {};
-    // The names below the nearest kept folder on the way, the last one first.
-    std::vector<std::string_view> names;
-    std::string_view at = windows;
-    const ScopedFolder* base = KeptFolder(at);
-    while (base == nullptr) {
-        if (at.size() <= 3)
-            return {}; // the drive's root, not kept
-        const std::size_t separator = at.rfind('\\');
-        std::string_view name = at.substr(separator + 1);
-        if (name.empty() || name == "." || name == "..")
-            return {};
-        names.push_back(name);
-        at = at.substr(0, separator == 2 ? 3 : separator);
-        base = KeptFolder(at);
-    }
-    // Held for the whole walk down: keeping the folders on the way may let the base go.
-    const std::shared_ptr<const UniqueFd> handle = base->fd;
-    folder.windows = windows;
-    folder.letter = base->letter;
-    folder.rootLength = base->rootLength;
-    folder.host = base->host;
-    folder.exists = true;
-    if (names.empty()) {
-        UniqueFd fd(openat(handle->Get(), ".", flags));
-        if (!fd)
-            ThrowOpenBelowKept(errno, windows);
-        return fd;
-    }
-
-    std::string prefix(at);
-    std::vector<ScopedFolder> onTheWay;
-    int current = handle->Get();
-    UniqueFd fd;
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        const bool last = name + 1 == names.rend();
-        const int how =
-            (last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC) | O_NOFOLLOW | O_DIRECTORY;
-        std::string hostName;
-        AppendHostName(hostName, *name);
-        UniqueFd next(openat(current, hostName.c_str(), how));
-        if (!next && errno == ENOENT) {
-            // Another spelling of the name, looked for through the folder's handle.
-            std::optional<std::string> match =
-                folderNames.FindWithoutCase(folder.host, hostName, nullptr, current);
-            if (match) {
-                hostName = std::move(*match);
-                next = UniqueFd(openat(current, hostName.c_str(), how));
-            } else {
-                errno = ENOENT;
-            }
-        }
-        if (!next)
-            ThrowOpenBelowKept(errno, windows);
-        folder.host = HostChildPath(folder.host, hostName);
-        if (prefix.back() != '\\')
-            prefix += '\\';
-        prefix += *name;
-        if (last) {
-            fd = std::move(next);
-            break;
-        }
-        current = next.Get();
-        onTheWay.push_back({prefix, folder.letter, folder.rootLength, folder.host,
-                            std::make_shared<const UniqueFd>(std::move(next)), false, nullptr});
-    }
-    // The folders on the way are kept too: the walk goes on below them.
-    for (ScopedFolder& kept : onTheWay)
-        KeepFolder(std::move(kept));
-    return fd;
-}
-
-void LinuxFileSystem::State::AddScopeRoot(const std::string& windowsRoot, ScopeLinks links) {
-    if (!InScope())
-        return;
-    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    ResolvedPath r;
-    UniqueFd fd;
-    try {
-        r = ParseAsSpelled(windowsRoot);
-        fd = UniqueFd(open(r.host.c_str(), kFlags));
-        if (!fd && errno == ENOENT) {
-            Locate(r);
-            if (r.exists)
-                fd = UniqueFd(open(r.host.c_str(), kFlags));
-        }
-    } catch (const Error&) {
-        return;
-    }
-    if (!fd)
-        return;
-    // The walk names the folders below a root as the file system spells them.
-    auto handle = std::make_shared<const UniqueFd>(std::move(fd));
-    const bool followed = links == ScopeLinks::Followed;
-    const std::string canonical = r.Canonical();
-    if (canonical != windowsRoot)
-        KeepFolder({canonical, r.letter, r.rootLength, r.host, handle, true, nullptr, followed});
-    KeepFolder({windowsRoot, r.letter, r.rootLength, r.host, handle, true, nullptr, followed});
-}
-
-void LinuxFileSystem::State::KeepFolder(std::string windows, const ResolvedPath& folder,
-                                        UniqueFd fd, bool root) {
-    KeepFolder({std::move(windows), folder.letter, folder.rootLength, folder.host,
-                std::make_shared<const UniqueFd>(std::move(fd)), root, nullptr});
-}
-
-void LinuxFileSystem::State::KeepMadeFolder(std::string windows, const ResolvedPath& folder,
-                                            UniqueFd fd) {
-    KeepFolder({std::move(windows), folder.letter, folder.rootLength, folder.host,
-                std::make_shared<const UniqueFd>(std::move(fd)), false,
-                std::make_shared<OwnNames>()});
-}
-
-void LinuxFileSystem::State::KeepFolder(ScopedFolder folder) {
-    if (!InScope())
-        return;
-    auto kept = keptByPath.find(folder.windows);
-    if (kept != keptByPath.end()) {
-        // A root named once more follows links only if both namings let it; a root kept again
-        // by a reading keeps what its naming said.
-        const ScopedFolder& before = *kept->second;
-        if (before.root)
-            folder.linksFollowed = before.linksFollowed && (!folder.root || folder.linksFollowed);
-        folder.root = folder.root || before.root;
-        if (!folder.ownNames)
-            folder.ownNames = std::move(kept->second->ownNames);
-        DropKept(kept->second);
-    }
-    scopedFolders.push_front(std::move(folder));
-    keptByPath.emplace(scopedFolders.front().windows, scopedFolders.begin());
-    if (!scopedFolders.front().root)
-        ++keptOthers;
-    // The least recently used folder that is no root goes; a root stays until it is removed.
-    if (keptOthers <= kScopedFolderLimit)
-        return;
-    for (auto it = scopedFolders.end(); it != scopedFolders.begin();) {
-        --it;
-        if (!it->root) {
-            DropKept(it);
-            return;
-        }
-    }
-}
-
-void LinuxFileSystem::State::EndScope() {
-    copiesAhead.Stop();
-    keptByPath.clear();
-    scopedFolders.clear();
-    keptOthers = 0;
-    scopeStale = false;
-}
-
-void LinuxFileSystem::State::ForgetScopedFolders(std::string_view host) {
-    // Without regard to case: a file system that ignores case (FAT) removes "SUB" when asked
-    // for "sub", and forgetting a folder too many costs only its next lookup.
-    for (auto it = scopedFolders.begin(); it != scopedFolders.end();) {
-        std::string_view kept(it->host);
-        const std::size_t end = kept.find('/', std::min(host.size(), kept.size()));
-        auto next = std::next(it);
-        if (host == "/" || EqualsNoCase(kept.substr(0, end), host))
-            DropKept(it);
-        it = next;
-    }
-}
-
 ResolvedPath LinuxFileSystem::State::ParseAsSpelled(const std::string& windowsPath) {
     char letter = DesignatorLetter(windowsPath);
     if (letter == 0)
         throw Error(ErrorKind::InvalidName, windowsPath, "no drive designator");
-    const DriveMapping* drive = Drive(letter);
+    const DriveMapping* drive = drives.Drive(letter);
     if (drive == nullptr)
         throw Error(ErrorKind::NotReady, windowsPath, "no such drive");
 
@@ -357,7 +129,6 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
     // its stat: neither is asked for again.
     std::string path = r.host.substr(0, known);
     std::size_t i = known;
-    const struct stat* folderStat = nullptr;
     while (i < r.host.size()) {
         if (r.host[i] == '/') {
             ++i;
@@ -371,11 +142,9 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
         const std::size_t folderLength = path.size();
         if (path.back() != '/')
             path += '/';
-        const std::size_t nameAt = path.size();
         path += name;
-        if (lastFolder != nullptr && last) {
-            folderStat = lastFolder;
-        } else {
+        const struct stat* folderStat = last ? lastFolder : nullptr;
+        if (folderStat == nullptr) {
             if (lstat(path.c_str(), &r.st) == 0)
                 continue;
             int err = errno;
@@ -384,22 +153,10 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
             if (err != ENOENT)
                 ThrowSystemError(err, r.Windows(), "lstat");
         }
-
-        // The last name of a path relative to a kept folder is looked for through the folder's
-        // handle, and found there, never by the whole path.
-        const bool relative = folderStat != nullptr && r.atFd != AT_FDCWD;
-        std::optional<std::string> match = folderNames.FindWithoutCase(
-            path.substr(0, folderLength), name, folderStat, relative ? r.atFd : -1);
-        if (match) {
-            path.replace(nameAt, std::string::npos, *match);
-            const int found = relative ? fstatat(r.atFd, match->c_str(), &r.st, AT_SYMLINK_NOFOLLOW)
-                                       : lstat(path.c_str(), &r.st);
-            if (found == 0) {
-                if (last)
-                    r.spelled = std::string(name);
-                continue;
-            }
-            path.replace(nameAt, std::string::npos, name); // it went away meanwhile
+        if (Respell(r, path, folderLength, name, folderStat)) {
+            if (last)
+                r.spelled = std::string(name);
+            continue;
         }
         if (!last)
             throw Error(ErrorKind::NotFound, r.Windows(), "a folder on the way is missing");
@@ -409,6 +166,53 @@ void LinuxFileSystem::State::ResolveWithoutCase(ResolvedPath& r, std::size_t kno
     }
     r.host = std::move(path);
     r.exists = true;
+}
+
+bool LinuxFileSystem::State::Respell(ResolvedPath& r, std::string& path, std::size_t folderLength,
+                                     std::string_view name, const struct stat* folderStat) {
+    // The last name of a path relative to a kept folder is looked for through the folder's
+    // handle, and found there, never by the whole path.
+    const bool relative = folderStat != nullptr && r.atFd != AT_FDCWD;
+    std::optional<std::string> match = folderNames.FindWithoutCase(
+        path.substr(0, folderLength), name, folderStat, relative ? r.atFd : -1);
+    if (!match)
+        return false;
+    const std::size_t nameAt = path.size() - name.size();
+    path.replace(nameAt, std::string::npos, *match);
+    const int found = relative ? fstatat(r.atFd, match->c_str(), &r.st, AT_SYMLINK_NOFOLLOW)
+                               : lstat(path.c_str(), &r.st);
+    if (found == 0)
+        return true;
+    path.replace(nameAt, std::string::npos, name); // it went away meanwhile
+    return false;
+}
+
+UniqueFd LinuxFileSystem::State::OpenLocated(ResolvedPath& r, int flags) {
+    flags |= r.FollowsLastLink() ? 0 : O_NOFOLLOW;
+    UniqueFd fd(openat(r.atFd, r.AtPath(), flags));
+    if (fd || errno != ENOENT)
+        return fd;
+    Locate(r);
+    if (!r.exists) {
+        errno = ENOENT;
+        return fd;
+    }
+    return UniqueFd(openat(r.atFd, r.AtPath(), flags));
+}
+
+void LinuxFileSystem::State::AddScopeRoot(const std::string& windowsRoot, ScopeLinks links) {
+    if (!kept.InScope())
+        return;
+    ResolvedPath r;
+    UniqueFd fd;
+    try {
+        r = ParseAsSpelled(windowsRoot);
+        fd = OpenLocated(r, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } catch (const Error&) {
+        return;
+    }
+    if (fd)
+        kept.KeepRoot(windowsRoot, r, std::move(fd), links);
 }
 
 } // namespace tavix

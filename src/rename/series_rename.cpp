@@ -16,7 +16,7 @@ namespace tavix {
 
 namespace {
 
-constexpr const char* kSeriesTitle = "Series";
+constexpr std::string_view kSeriesTitle = "Series";
 
 // The series counts in 16 bits, so 32767 is the last number a file can get.
 constexpr int kFirstNumber = std::numeric_limits<std::int16_t>::min();

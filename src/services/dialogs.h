@@ -19,6 +19,8 @@ enum class MessageStyle {
 
 // The title of every message box that reports a failure.
 inline constexpr std::string_view kErrorTitle = "Error";
+// The title of an OkPlain box, and of a box or input box given no title of its own.
+inline constexpr std::string_view kApplicationTitle = "Tavix";
 
 enum class Answer { Ok, Cancel, Yes, No };
 enum class Pointer { Default, Hourglass };

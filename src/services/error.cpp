@@ -4,9 +4,8 @@
 
 namespace tavix {
 
-Error::Error(ErrorKind kind, std::string path, std::string detail)
-    : std::runtime_error(Describe(kind, path, detail)), kind_(kind), path_(std::move(path)),
-      detail_(std::move(detail)) {}
+Error::Error(ErrorKind kind, const std::string& path, const std::string& detail)
+    : std::runtime_error(Describe(kind, path, detail)), kind_(kind) {}
 
 const char* KindName(ErrorKind kind) {
     switch (kind) {

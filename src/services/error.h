@@ -32,16 +32,12 @@ enum class ErrorKind {
 
 class Error : public std::runtime_error {
 public:
-    Error(ErrorKind kind, std::string path, std::string detail = {});
+    Error(ErrorKind kind, const std::string& path, const std::string& detail = {});
 
     ErrorKind Kind() const { return kind_; }
-    const std::string& Path() const { return path_; }
-    const std::string& Detail() const { return detail_; }
 
 private:
     ErrorKind kind_;
-    std::string path_;
-    std::string detail_;
 };
 
 // The developer's text of an error: kind, path and detail in one line.

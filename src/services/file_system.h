@@ -129,7 +129,7 @@ public:
     virtual std::string GetWindowsDirectory() = 0;
     // Writes everything cached for the drive's file system to the disk, so that a removable
     // disk may be pulled out at once. Throws when the drive cannot be flushed.
-    virtual void FlushDrive(const std::string& root) { (void)root; }
+    virtual void FlushDrive(const std::string& /*root*/) {}
     // Opens a file with the desktop's program for its type; above 32 is success.
     virtual int ShellExecute(const std::string& file, const std::string& directory,
                              int showCommand) = 0;
@@ -147,17 +147,13 @@ public:
     // it is found from it, one name at a time and never through a link, so that a folder that
     // someone else swaps for a link meanwhile cannot lead the caller out of the tree. `links`
     // says what a link right inside the root is to the caller (ScopeLinks).
-    virtual void AddFolderScopeRoot(const std::string& path, ScopeLinks links) {
-        (void)path;
-        (void)links;
-    }
+    virtual void AddFolderScopeRoot(const std::string& /*path*/, ScopeLinks /*links*/) {}
     // Inside a scope, names the files the caller is about to copy with FileCopy, in the order
     // of its calls, each as {from, to}. The service may copy them ahead of their calls, out of
     // everyone's sight; a FileCopy still finds, tests and reports everything as it would without,
     // and a copy ahead that is not what it would copy now is not used. Lasts until the scope ends.
-    virtual void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) {
-        (void)copies;
-    }
+    virtual void
+    ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& /*copies*/) {}
     virtual void EndFolderScope() {}
 };
 

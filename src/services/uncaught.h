@@ -8,7 +8,7 @@
 
 namespace tavix {
 
-inline constexpr const char* kUncaughtMessage = "This action could not be completed.";
+inline constexpr std::string_view kUncaughtMessage = "This action could not be completed.";
 
 // Runs one event's handler. An Error or other exception that escapes it is reported; a
 // ProgramEnded passes through to the runtime, which stops.

@@ -27,7 +27,6 @@ public:
     ~GuiProgram() { dialogs_.DestroyWindows(); }
 
     Start& Main() { return program_.Main(); }
-    QtDialogs& Dialogs() { return dialogs_; }
     FormWindow& Window() { return *dialogs_.WindowOf(program_.Main()); }
     // The view of a control of the main window, as its widget class.
     template <class View> View& ViewOf(const Control& control) {

@@ -182,10 +182,10 @@ struct Way {
     std::size_t stopDialogs;
 };
 
-std::vector<std::string> NoDialogs(const std::string&) {
+std::vector<std::string> NoDialogs(const std::string& /*tree*/) {
     return {};
 }
-std::vector<std::string> MoveDialogs(const std::string&) {
+std::vector<std::string> MoveDialogs(const std::string& /*tree*/) {
     return {kCouldNotComplete};
 }
 std::vector<std::string> DeleteDialogs(const std::string& tree) {
@@ -264,7 +264,7 @@ void RunRepeatedly(Rig& rig, const Way& way, int& serial) {
                 runs, stopped, flips);
 }
 
-void RunDeleteTree(Rig& rig, const std::string& tree, const std::string&) {
+void RunDeleteTree(Rig& rig, const std::string& tree, const std::string& /*target*/) {
     Start& s = rig.Main();
     DeleteTree(rig.Fs(), s.Ui(), tree, s.Dir3, s.File3, s.List1);
 }
@@ -279,17 +279,21 @@ void RunCopyTree(Rig& rig, const std::string& tree, const std::string& target) {
     CopyTree(rig.Fs(), tree, target, s.Dir3, s.File3);
 }
 
-// A command as the user starts it from the menu, the answers to its dialogs queued first.
-template <const char* kItem> void RunCommand(Rig& rig, const std::string&, const std::string&) {
-    if (std::string_view(kItem) == "sdeletefolder")
-        rig.Answer("Yes");
-    rig.Answer("OK");
-    rig.Do([&] { rig.Main().Item(kItem).UserClick(); });
-}
+constexpr std::string_view kDeleteFolder = "sdeletefolder";
+constexpr std::string_view kMoveFolder = "smovefolder";
+constexpr std::string_view kCopyFolder = "scopyfolder";
 
-constexpr char kDeleteFolder[] = "sdeletefolder";
-constexpr char kMoveFolder[] = "smovefolder";
-constexpr char kCopyFolder[] = "scopyfolder";
+// A command as the user starts it from the menu item `item`, the answers to its dialogs queued
+// first.
+std::function<void(Rig&, const std::string&, const std::string&)>
+RunCommand(std::string_view item) {
+    return [item](Rig& rig, const std::string& /*tree*/, const std::string& /*target*/) {
+        if (item == kDeleteFolder)
+            rig.Answer("Yes");
+        rig.Answer("OK");
+        rig.Do([&] { rig.Main().Item(item).UserClick(); });
+    };
+}
 
 // The same swap made at one chosen moment, so that every operation of the service meets it: a
 // tree routine's scope is open over c:\tree and c:\target, the walk has read c:\tree, and then
@@ -385,7 +389,7 @@ TEST(Races, DeleteOfATreeWhoseEntriesAreSwappedForLinksNeverReachesOutside) {
     int serial = 0;
     for (const Way& way :
          {Way{"DeleteTree", 0, RunDeleteTree, NoDialogs, 0},
-          Way{"delete folder command", 0, RunCommand<kDeleteFolder>, DeleteDialogs, 1}})
+          Way{"delete folder command", 0, RunCommand(kDeleteFolder), DeleteDialogs, 1}})
         RunRepeatedly(rig, way, serial);
 }
 
@@ -404,10 +408,10 @@ TEST(Races, MoveOfATreeWhoseEntriesAreSwappedForLinksNeverReachesOutside) {
     rig.Launch();
     std::vector<Way> ways = {
         {"MoveTree within a drive", 'c', RunMoveTree, NoDialogs, 0},
-        {"move folder command within a drive", 'c', RunCommand<kMoveFolder>, MoveDialogs, 1}};
+        {"move folder command within a drive", 'c', RunCommand(kMoveFolder), MoveDialogs, 1}};
     if (across) {
         ways.push_back({"MoveTree to another file system", 'd', RunMoveTree, NoDialogs, 0});
-        ways.push_back({"move folder command to another file system", 'd', RunCommand<kMoveFolder>,
+        ways.push_back({"move folder command to another file system", 'd', RunCommand(kMoveFolder),
                         MoveDialogs, 1});
     }
     int serial = 0;
@@ -427,7 +431,7 @@ TEST(Races, CopyOfATreeWhoseEntriesAreSwappedForLinksNeverReadsOutside) {
     int serial = 0;
     for (const Way& way :
          {Way{"CopyTree", 'c', RunCopyTree, NoDialogs, 0},
-          Way{"copy folder command", 'c', RunCommand<kCopyFolder>, MoveDialogs, 1}})
+          Way{"copy folder command", 'c', RunCommand(kCopyFolder), MoveDialogs, 1}})
         RunRepeatedly(rig, way, serial);
 }
 

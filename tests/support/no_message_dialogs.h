@@ -15,15 +15,17 @@ namespace tavix::test {
 
 class NoMessageDialogs : public Dialogs {
 public:
-    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
+    Answer MessageBox(std::string_view prompt, MessageStyle /*style*/,
+                      std::string_view /*title*/) override {
         ADD_FAILURE() << "unexpected message " << prompt;
         return Answer::Ok;
     }
-    std::string InputBox(std::string_view prompt, std::string_view, std::string_view) override {
+    std::string InputBox(std::string_view prompt, std::string_view /*title*/,
+                         std::string_view /*defaultText*/) override {
         ADD_FAILURE() << "unexpected input box " << prompt;
         return {};
     }
-    void SetPointer(Pointer) override {}
+    void SetPointer(Pointer /*pointer*/) override {}
     void Show(Form& form) override {
         if (!form.Loaded())
             form.RaiseLoad();

@@ -40,7 +40,7 @@ void MakeParentFolders(const std::string& host, std::size_t from) {
 TempTree::TempTree() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
-        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tavix-linuxfs-XXXXXX";
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tavix-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         Fail("mkdtemp", pattern);
     root_ = pattern;

@@ -1,8 +1,8 @@
 #pragma once
-// A fresh temporary host folder for one test, with helpers that make entries from a list and
-// read them back by their host names. Names are byte strings: a "\" or a byte that is not UTF-8
-// is made as it is. Every helper that makes an entry makes the folders on its way. Everything is
-// removed when the object goes.
+// A fresh temporary host folder, the one every test makes its files, drives and mount points in,
+// with helpers that make entries from a list and read them back by their host names. Names are byte
+// strings: a "\" or a byte that is not UTF-8 is made as it is. Every helper that makes an entry
+// makes the folders on its way. Everything is removed when the object goes.
 
 #include "linux/linux_file_system.h"
 

@@ -10,6 +10,7 @@
 #include "linux/linux_file_system.h"
 #include "program/program.h"
 #include "support/no_message_dialogs.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,20 +38,15 @@ namespace fs = std::filesystem;
 class MountedDisks {
 public:
     MountedDisks() {
-        std::string pattern = (fs::temp_directory_path() / "tavix-disks-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp " + pattern);
-        root_ = pattern;
-        fs::create_directories(root_ + "/c/WINDOWS");
-        fs::create_directories(root_ + "/drive");
+        tree_.Folder("c/WINDOWS");
+        tree_.Folder("drive");
     }
+    // The disks come off before the folder goes.
     ~MountedDisks() {
         if (inserted_ >= 0)
             umount2(Drive().c_str(), MNT_DETACH);
         for (const std::string& disk : disks_)
             umount2(disk.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     MountedDisks(const MountedDisks&) = delete;
     MountedDisks& operator=(const MountedDisks&) = delete;
@@ -59,8 +54,9 @@ public:
     // Makes a new empty disk of at most `bytes` and returns its number, or -1 with the reason
     // in `failure` when it cannot be mounted.
     int AddDisk(std::size_t bytes, std::string& failure) {
-        std::string folder = root_ + "/disks/" + std::to_string(disks_.size());
-        fs::create_directories(folder);
+        const std::string rel = "disks/" + std::to_string(disks_.size());
+        tree_.Folder(rel);
+        const std::string folder = tree_.Host(rel);
         std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
         if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
             failure = std::strerror(errno);
@@ -81,8 +77,8 @@ public:
     }
 
     std::string Disk(int disk) const { return disks_.at(static_cast<std::size_t>(disk)); }
-    std::string Drive() const { return root_ + "/drive"; }
-    std::string C() const { return root_ + "/c"; }
+    std::string Drive() const { return tree_.Host("drive"); }
+    std::string C() const { return tree_.Host("c"); }
 
     LinuxFileSystemOptions Options() const {
         LinuxFileSystemOptions options;
@@ -94,7 +90,7 @@ public:
     }
 
 private:
-    std::string root_;
+    test::TempTree tree_;
     std::vector<std::string> disks_;
     int inserted_ = -1;
 };
@@ -132,7 +128,8 @@ public:
     std::function<void(const std::string& prompt)> whileShown;
     std::vector<std::string> log;
 
-    Answer MessageBox(std::string_view prompt, MessageStyle, std::string_view) override {
+    Answer MessageBox(std::string_view prompt, MessageStyle /*style*/,
+                      std::string_view /*title*/) override {
         log.emplace_back(prompt);
         if (whileShown)
             whileShown(std::string(prompt));

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace tavix {
 namespace {
@@ -241,6 +244,22 @@ TEST_F(FileOps, FolderScopeForgetsAFolderItRemovesOrMoves) {
     fs->MkDir("c:\\Moved");
     EXPECT_EQ(KindOf([&] { fs->FileLen("c:\\Moved\\b"); }), ErrorKind::NotFound);
     EXPECT_EQ(fs->FileLen("c:\\Away\\b"), 2u);
+}
+
+// The desktop's service follows the machine's mount table; reading it at start is no change of
+// the drives under a scope, so its very first scope keeps its folders too: a root swapped for a
+// link to another folder afterwards is still reached through the folder the scope found.
+TEST(FolderScopeOverTheMountTable, TheFirstScopeKeepsItsFolders) {
+    TempTree tree;
+    tree.Make({"kept/f=1", "outside/f=4444"});
+    LinuxFileSystem fs;
+    const std::optional<std::string> kept = fs.WindowsPath(tree.Host("kept"));
+    ASSERT_TRUE(kept);
+    FolderScope scope(fs, {*kept});
+    EXPECT_EQ(fs.FileLen(*kept + "\\f"), 1u);
+    ASSERT_EQ(rename(tree.Host("kept").c_str(), tree.Host("moved").c_str()), 0);
+    ASSERT_EQ(symlink(tree.Host("outside").c_str(), tree.Host("kept").c_str()), 0);
+    EXPECT_EQ(fs.FileLen(*kept + "\\f"), 1u);
 }
 
 TEST_F(FileOps, DriveTypeReadsTheDesignatorAtTheStart) {

@@ -4,14 +4,11 @@
 #include "scenario/driver.h"
 #include "scenario/scenario.h"
 #include "scenario/unified_diff.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace tavix::scenario {
 namespace {
@@ -19,17 +16,13 @@ namespace {
 // A scenario file in a fresh folder of its own, removed at the end of the test.
 class ScenarioFile {
 public:
-    explicit ScenarioFile(const std::string& text) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scn-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        path_ = folder_ + "/case.scn";
-        std::ofstream(path_) << text;
+    explicit ScenarioFile(const std::string& text) : path_(folder_.Host("case.scn")) {
+        folder_.Write("case.scn", text);
     }
-    ~ScenarioFile() { std::filesystem::remove_all(folder_); }
     const std::string& Path() const { return path_; }
 
 private:
-    std::string folder_;
+    test::TempTree folder_;
     std::string path_;
 };
 

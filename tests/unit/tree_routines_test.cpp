@@ -109,24 +109,31 @@ public:
 
     std::vector<DriveInfo> Drives() override { throw std::logic_error("unused"); }
     char CurrentDrive() override { throw std::logic_error("unused"); }
-    std::string CurrentDirectory(char) override { throw std::logic_error("unused"); }
-    Listing ReadDirectory(const std::string&, EntryFilter) override {
+    std::string CurrentDirectory(char /*driveLetter*/) override {
         throw std::logic_error("unused");
     }
-    DirStamp StampOf(const std::string&) override { throw std::logic_error("unused"); }
-    std::uint64_t FileLen(const std::string&) override { throw std::logic_error("unused"); }
-    std::string DirQuery(const std::string&, QueryAttr) override {
+    Listing ReadDirectory(const std::string& /*path*/, EntryFilter /*filter*/) override {
         throw std::logic_error("unused");
     }
-    void FileCopy(const std::string&, const std::string&) override {}
-    void Rename(const std::string&, const std::string&) override {}
-    void MoveReplacing(const std::string&, const std::string&) override {}
-    void Kill(const std::string&) override {}
-    void MkDir(const std::string&) override {}
-    void RmDir(const std::string&) override {}
-    DiskFreeCounts GetDiskFreeSpace(const std::string&) override { return {}; }
-    int GetDriveType(const std::string&) override { return kDriveFixed; }
-    int ShellExecute(const std::string&, const std::string&, int) override { return 0; }
+    DirStamp StampOf(const std::string& /*path*/) override { throw std::logic_error("unused"); }
+    std::uint64_t FileLen(const std::string& /*path*/) override {
+        throw std::logic_error("unused");
+    }
+    std::string DirQuery(const std::string& /*path*/, QueryAttr /*attr*/) override {
+        throw std::logic_error("unused");
+    }
+    void FileCopy(const std::string& /*from*/, const std::string& /*to*/) override {}
+    void Rename(const std::string& /*from*/, const std::string& /*to*/) override {}
+    void MoveReplacing(const std::string& /*from*/, const std::string& /*to*/) override {}
+    void Kill(const std::string& /*path*/) override {}
+    void MkDir(const std::string& /*path*/) override {}
+    void RmDir(const std::string& /*path*/) override {}
+    DiskFreeCounts GetDiskFreeSpace(const std::string& /*root*/) override { return {}; }
+    int GetDriveType(const std::string& /*root*/) override { return kDriveFixed; }
+    int ShellExecute(const std::string& /*file*/, const std::string& /*directory*/,
+                     int /*showCommand*/) override {
+        return 0;
+    }
 
 private:
     std::string dir_;

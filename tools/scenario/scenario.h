@@ -20,7 +20,6 @@ struct Word {
 
 struct Statement {
     int line = 0;
-    std::string source;      // the line as written, for messages
     std::vector<Word> words; // words[0] is the keyword
     const std::string& Keyword() const { return words.front().text; }
     const std::string& Arg(std::size_t i) const { return words.at(i + 1).text; }

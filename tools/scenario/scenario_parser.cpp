@@ -139,7 +139,7 @@ ArgCheck Number() {
     return [](const Word& w) { return !w.quoted && IsNumber(w.text) ? "" : "a number"; };
 }
 ArgCheck Text() {
-    return [](const Word&) { return ""; };
+    return [](const Word& /*word*/) { return ""; };
 }
 ArgCheck OneOf(std::set<std::string> words) {
     return [words](const Word& w) -> std::string {
@@ -281,7 +281,7 @@ Scenario ParseScenario(const std::string& file, const std::string& text) {
             continue;
         }
 
-        Statement s{lineNumber, rest, SplitWords(rest, lineNumber)};
+        Statement s{lineNumber, SplitWords(rest, lineNumber)};
         CheckStatement(s);
         Phase phase = Shapes().at(s.Keyword()).phase;
         if (s.Keyword() == "start") {

@@ -9,8 +9,6 @@ namespace tavix::headless {
 
 namespace {
 
-constexpr const char* kApplicationTitle = "Tavix";
-
 struct StyleInfo {
     const char* word;
     std::vector<Answer> buttons;

@@ -11,13 +11,13 @@ namespace tavix {
 
 namespace {
 // A title without a caption holds its place in the bar as a blank that does nothing.
-constexpr const char* kGapText = "   ";
+constexpr std::string_view kGapText = "   ";
 } // namespace
 
 MenuBarView::MenuBarView(Form& form, QMenuBar& bar, QtDialogs& dialogs) : dialogs_(dialogs) {
     for (const auto& title : form.Menus()) {
         if (title->Caption().empty()) {
-            bar.addAction(QString::fromLatin1(kGapText))->setEnabled(false);
+            bar.addAction(Shown(kGapText))->setEnabled(false);
         } else if (title->Items().empty()) {
             Follow(*title, *bar.addAction(Shown(title->Caption())));
         } else {

@@ -7,8 +7,6 @@
 
 namespace tavix {
 
-inline constexpr const char* kApplicationTitle = "Tavix";
-
 struct MessageBoxLook {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;

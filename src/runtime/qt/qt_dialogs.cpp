@@ -29,7 +29,7 @@ Answer QtDialogs::MessageBox(std::string_view prompt, MessageStyle style, std::s
     // Application modal: no other window of the program takes input until it is answered.
     box.setWindowModality(Qt::ApplicationModal);
     box.setIcon(look.icon);
-    box.setWindowTitle(look.applicationTitle || title.empty() ? QString(kApplicationTitle)
+    box.setWindowTitle(look.applicationTitle || title.empty() ? Shown(kApplicationTitle)
                                                               : Shown(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(ShownLines(prompt));
@@ -44,7 +44,7 @@ std::string QtDialogs::InputBox(std::string_view prompt, std::string_view title,
     QInputDialog dialog(DialogParent());
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(title.empty() ? QString(kApplicationTitle) : Shown(title));
+    dialog.setWindowTitle(title.empty() ? Shown(kApplicationTitle) : Shown(title));
     dialog.setLabelText(ShownLines(prompt));
     // The prompt names files, so it is shown as the text it is, never as markup.
     for (QLabel* label : dialog.findChildren<QLabel*>())

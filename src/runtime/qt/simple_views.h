@@ -29,7 +29,7 @@ public:
     ButtonView(Button& button, QWidget& parent, const ViewContext& context);
 
 protected:
-    void Sync(ModelChange) override {}
+    void Sync(ModelChange /*change*/) override {}
 };
 
 // A one-line text box: the pattern boxes.

@@ -12,7 +12,7 @@ namespace tavix::fuzz {
 // A text with every byte outside printable ASCII written as \xNN, so that the report shows
 // exactly what was compared.
 inline std::string Shown(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr std::string_view kHex = "0123456789abcdef";
     std::string out = "\"";
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);

@@ -92,6 +92,11 @@ template <typename T> bool Holds(const std::string& text) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// A statement as a failed check names it: by its line, since the input that failed is kept.
+std::string Where(const Statement& s) {
+    return "line " + std::to_string(s.line);
+}
+
 // The arguments the runner reads as numbers: whole numbers as int, byte counts as 64 bits,
 // megabytes as double and twips as float, each of which must come out finite.
 void CheckNumbers(const Statement& s) {
@@ -99,7 +104,7 @@ void CheckNumbers(const Statement& s) {
         {"shell", {0}},     {"click", {1}},  {"shiftclick", {1}}, {"dblclick", {1}},
         {"highlight", {1}}, {"select", {1}}, {"keydown", {1, 2}}, {"keypress", {1}}};
     const std::string& k = s.Keyword();
-    const std::string where = "line " + std::to_string(s.line) + " " + Shown(s.source);
+    const std::string where = Where(s);
     for (std::size_t i = 0; i < s.ArgCount(); ++i) {
         const std::string& arg = s.Arg(i);
         auto whole = kWhole.find(k);
@@ -131,11 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const Statement& s : scenario.statements) {
-        FUZZ_CHECK(!s.words.empty() && !s.words.front().quoted, Shown(s.source));
+        const std::string where = Where(s);
+        FUZZ_CHECK(!s.words.empty() && !s.words.front().quoted, where);
         for (const Word& w : s.words)
             FUZZ_CHECK(w.quoted ||
                            (!w.text.empty() && w.text.find_first_of(" \t\"") == std::string::npos),
-                       Shown(s.source) + " has the bare word " + Shown(w.text));
+                       where + " has the bare word " + Shown(w.text));
         CheckNumbers(s);
     }
 

@@ -89,20 +89,14 @@ std::string DefaultWindowsDirectory() {
 
 } // namespace
 
-SoakWorld::SoakWorld() {
+SoakWorld::SoakWorld() : sentinel_(private_.Host("sentinel")) {
     const char* tmp = std::getenv("TMPDIR");
     hadTmpDir_ = tmp != nullptr;
     if (hadTmpDir_)
         savedTmpDir_ = tmp;
-    std::string pattern =
-        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/tavix-soak-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        Fail("cannot make the soak's folder", pattern);
-    root_ = pattern;
-    sentinel_ = root_ + "/sentinel";
-    MakeFolder(root_ + "/tmp", 0700);
+    MakeFolder(private_.Host("tmp"), 0700);
     // The sandbox and anything the program puts into the temporary folder land in our tmp.
-    setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
+    setenv("TMPDIR", private_.Host("tmp").c_str(), 1);
     MakeSentinel();
     sandbox_ = std::make_unique<headless::Sandbox>(
         std::vector<headless::SandboxDrive>{{'c', headless::DriveSetup::Fixed, "SYSTEM"},
@@ -120,8 +114,6 @@ SoakWorld::~SoakWorld() {
         setenv("TMPDIR", savedTmpDir_.c_str(), 1);
     else
         unsetenv("TMPDIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 void SoakWorld::MakeSentinel() const {
@@ -279,9 +271,9 @@ std::vector<std::string> SoakWorld::SentinelRecord() const {
 
 std::vector<std::string> SoakWorld::Surroundings() const {
     std::vector<std::string> lines;
-    for (const std::string& name : NamesIn(root_))
+    for (const std::string& name : NamesIn(private_.Root()))
         lines.push_back("soak folder: " + name);
-    for (const std::string& name : NamesIn(root_ + "/tmp"))
+    for (const std::string& name : NamesIn(private_.Host("tmp")))
         lines.push_back("temporary folder: " + name);
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr)

@@ -14,6 +14,7 @@
 #include "linux/linux_file_system.h"
 #include "runtime/headless/sandbox.h"
 #include "soak_random.h"
+#include "support/temp_tree.h"
 
 #include <map>
 #include <memory>
@@ -58,8 +59,8 @@ private:
     void MakeSentinel() const;
     void MakeDrives() const;
 
-    std::string root_;     // the private folder
-    std::string sentinel_; // root_/sentinel
+    test::TempTree private_; // the private folder, removed after everything in it has gone
+    std::string sentinel_;   // private_/sentinel
     std::string savedTmpDir_;
     bool hadTmpDir_ = false;
     std::unique_ptr<headless::Sandbox> sandbox_;

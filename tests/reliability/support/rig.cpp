@@ -23,8 +23,6 @@
 
 namespace tavix::test {
 
-namespace {} // namespace
-
 Rig::Rig() : dialogs_(std::make_unique<headless::ScriptedDialogs>(transcript_)) {}
 
 Rig::~Rig() {

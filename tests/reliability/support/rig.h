@@ -51,7 +51,6 @@ public:
     Start& Launch();
 
     Start& Main() { return program_->Main(); }
-    Program& Whole() { return *program_; }
     LinuxFileSystem& Fs() { return *fs_; }
     Pane& Source() { return Main().Source(); }
     Pane& Destination() { return Main().Destination(); }

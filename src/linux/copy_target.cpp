@@ -1,0 +1,54 @@
+#include "linux/copy_target.h"
+
+#include "linux/system_error.h"
+#include "text/text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavix {
+
+NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names) {
+    NameCheck check;
+    if (r.IsRoot())
+        return check;
+    const std::string host = r.Folder();
+    const bool kept = r.atFd != AT_FDCWD;
+    if ((kept ? fstat(r.atFd, &check.folder) : stat(host.c_str(), &check.folder)) != 0 ||
+        !S_ISDIR(check.folder.st_mode))
+        return check;
+    check.folderTaken = true;
+    if (r.ownNames) {
+        // The caller makes the name next, or asks whether it may: either way it counts as
+        // made, so that a second check of it goes the long way.
+        if (r.ownNames->insert(FoldCase(r.Name())).second) {
+            check.free = true;
+            return check;
+        }
+    }
+    check.free = names.PresenceOf(host, r.Name(), check.folder, kept ? r.atFd : -1) ==
+                 FolderNames::Presence::Free;
+    return check;
+}
+
+void CheckReplaceable(const ResolvedPath& target) {
+    if (!target.exists)
+        return;
+    if (target.IsRoot())
+        throw Error(ErrorKind::NotAFile, target.Windows(), "a drive's root");
+    mode_t mode = target.st.st_mode;
+    if (S_ISLNK(mode)) {
+        struct stat st;
+        if (fstatat(target.atFd, target.AtPath(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+            throw Error(ErrorKind::NotAFile, target.Windows(), "a link to no file");
+        return;
+    }
+    if (!S_ISREG(mode))
+        throw Error(ErrorKind::NotAFile, target.Windows(), "not a regular file");
+    if (faccessat(target.atFd, target.AtPath(), W_OK, AT_EACCESS) != 0)
+        ThrowSystemError(errno, target.Windows(), "access");
+}
+
+} // namespace tavix

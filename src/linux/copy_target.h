@@ -1,0 +1,33 @@
+#pragma once
+// The checks of the target of a copy or a move before anything is written: whether its name is
+// known to be free without a lookup of it, and whether what is there may be replaced.
+
+#include "linux/folder_names.h"
+#include "linux/resolved_path.h"
+
+#include <sys/stat.h>
+
+namespace tavix {
+
+// Whether the name of `r`, about to be made, is known to be free without a lookup of it on the
+// disk: the folder's names, from its index or one reading of a small folder (folder_names.h),
+// hold none like it. A copy or move into a folder asks for every new name, and a lookup of a
+// missing name costs more than any other (the kernel makes and drops an entry for it each time)
+// before the search of the folder that it needs all the same. When the name is not known to be
+// free, the caller looks it up as any path.
+struct NameCheck {
+    bool free = false;
+    bool folderTaken = false;
+    struct stat folder {};
+    // The folder's stat, when the check took it.
+    const struct stat* Folder() const { return folderTaken ? &folder : nullptr; }
+};
+NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names);
+
+// Refuses, before anything is written, a target that a file copy must not replace: a folder or
+// a link to one, a system file, a read-only file (as cp and Windows refuse it). A link to a file
+// may be replaced: the link itself gives way to the copy, and the file it points to, which may
+// lie outside the folder the user sees, is never written.
+void CheckReplaceable(const ResolvedPath& target);
+
+} // namespace tavix
