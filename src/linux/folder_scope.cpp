@@ -86,8 +86,10 @@ void LinuxFileSystem::ExpectFileCopies(
 }
 
 void LinuxFileSystem::EndFolderScope() {
-    if (state_->kept.End())
+    if (state_->kept.End()) {
         state_->copiesAhead.Stop();
+        state_->debris.Forget();
+    }
 }
 
 } // namespace tavix

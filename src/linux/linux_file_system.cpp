@@ -78,6 +78,11 @@ void LinuxFileSystem::State::FollowMountTable() {
         kept.DrivesChanged();
 }
 
+bool LinuxFileSystem::State::OnRemovableDrive(const ResolvedPath& r) const {
+    const DriveMapping* drive = drives.Drive(r.letter);
+    return drive != nullptr && drive->kind == DriveKind::Removable;
+}
+
 std::string LinuxFileSystem::State::CurrentDirectoryOf(char letter) const {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (letter == currentLetter_)

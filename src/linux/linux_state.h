@@ -5,6 +5,7 @@
 
 #include "linux/byte_copy.h"
 #include "linux/copies_ahead.h"
+#include "linux/debris.h"
 #include "linux/drive_map.h"
 #include "linux/folder_entries.h"
 #include "linux/folder_names.h"
@@ -41,6 +42,8 @@ struct LinuxFileSystem::State {
     // Locate finds it; a link at the last component only where it may be followed. Invalid, with
     // errno set, when the open fails: ENOENT with r.exists false when nothing is there.
     UniqueFd OpenLocated(ResolvedPath& r, int flags);
+    // Whether the drive of `r` is a removable one, whose disk may be pulled out at any moment.
+    bool OnRemovableDrive(const ResolvedPath& r) const;
     // Finds and keeps a root of the open scope (file_system.h, AddFolderScopeRoot); a root that
     // cannot be found is not kept, and the calls below it fail as they would outside a scope.
     void AddScopeRoot(const std::string& windowsRoot, ScopeLinks links);
@@ -62,6 +65,7 @@ struct LinuxFileSystem::State {
     ByteCopier copier;
     UnnamedFileMaker unnamedFiles{temporaryNaming};
     CopiesAhead copiesAhead{temporaryNaming}; // of the files the open scope is about to copy
+    DebrisSweeper debris;                     // of the folders copied into since the last scope
 
 private:
     ResolvedPath ParseAsSpelled(const std::string& windowsPath);

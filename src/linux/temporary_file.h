@@ -7,7 +7,8 @@
 // only at close, the file has none until it is complete: nothing of it is ever visible, and a
 // failure, or a crash, leaves nothing behind. Elsewhere, and where the target exists (a link
 // cannot replace it), it is a hidden file beside the target, removed when it goes out of scope
-// unless it was put in place.
+// unless it was put in place, and locked from its first moment until then: one that a killed copy
+// left behind is known by that for debris (debris.h).
 
 #include "linux/resolved_path.h"
 #include "linux/unique_fd.h"
@@ -92,7 +93,9 @@ public:
 
     int Fd() const { return fd_.Get(); }
     const std::string& Windows() const { return windows_; }
-    // Puts the complete file at `target` in one step, replacing what is there.
+    // Puts the complete file at `target` in one step, replacing what is there. Either way the
+    // file is placed only where a look-up by the whole host path finds it: its folder before,
+    // and the file itself after (CheckFolderReachable, CheckReachable).
     void ReplaceOnto(const ResolvedPath& target);
     // Puts the complete file at `target`; fails with Exists when anything is there.
     void PlaceAt(const ResolvedPath& target);
@@ -106,6 +109,20 @@ private:
     void CloseLinked(const ResolvedPath& target);
     // Closes the file; throws when the file system reports a failed write only now.
     void Close();
+    // Close, with the writer's lock (debris.h) kept by the descriptor it answers until the file
+    // is placed.
+    UniqueFd CloseKeepingLock();
+    // Takes the stat of the file written, before it is placed.
+    void TakeIdentity();
+    // Before the file takes its name: fails (NotReady when nothing is there) unless the folder's
+    // whole host path leads to the kept folder it is made in, as it does while the drive is still
+    // attached, so that nothing is placed in a file system that went away.
+    void CheckFolderReachable() const;
+    // After: fails unless the target's whole host path leads to the file written; a copy that
+    // replaced nothing is then taken away again.
+    void CheckReachable(const ResolvedPath& target, bool replacedNothing) const;
+    // Throws for a look-up that failed with `err`, or found another file than `reached`.
+    void ThrowUnlessSame(int err, const struct stat& found, const struct stat& reached) const;
     // The name of a named temporary file, as the *at calls take it with folderFd_.
     const char* AtPath() const;
 
@@ -115,6 +132,7 @@ private:
     std::string windows_;
     std::string path_; // the hidden name, once the file has one
     UniqueFd fd_;
+    struct stat written_ {}; // the file written, once TakeIdentity took it
     bool placed_ = false;
 };
 
