@@ -107,14 +107,14 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
     // that holds the target now.
     if (ahead && name.folderTaken && ahead->Matches(now, name.folder)) {
         TemporaryFile temporary(target, state.temporaryNaming, std::move(ahead->copy));
-        temporary.ReplaceOnto(target);
+        temporary.ReplaceOnto(target, state.placementCheck);
         return;
     }
     if (!source.fd)
         source = OpenRegularFile(origin, &now);
     TemporaryFile temporary(target, state.unnamedFiles, name.Folder());
     state.copier.Copy(source, temporary.Fd(), temporary.Windows());
-    temporary.ReplaceOnto(target);
+    temporary.ReplaceOnto(target, state.placementCheck);
 }
 
 void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {

@@ -46,6 +46,9 @@ CopyAheadJob JobOf(ResolvedPath origin, ResolvedPath target, const std::string& 
 } // namespace
 
 void LinuxFileSystem::BeginFolderScope() {
+    // Every folder kept from here on is found after the changes of the mount table so far.
+    if (!state_->kept.InScope())
+        state_->placementCheck.Reset();
     state_->kept.Begin();
 }
 

@@ -12,6 +12,7 @@
 #include "linux/kept_folders.h"
 #include "linux/linux_file_system.h"
 #include "linux/listing_memo.h"
+#include "linux/placement_check.h"
 #include "linux/resolved_path.h"
 #include "linux/temporary_file.h"
 #include "linux/unique_fd.h"
@@ -66,6 +67,7 @@ struct LinuxFileSystem::State {
     UnnamedFileMaker unnamedFiles{temporaryNaming};
     CopiesAhead copiesAhead{temporaryNaming}; // of the files the open scope is about to copy
     DebrisSweeper debris;                     // of the folders copied into since the last scope
+    PlacementCheck placementCheck;            // of the copies placed through kept folders
 
 private:
     ResolvedPath ParseAsSpelled(const std::string& windowsPath);

@@ -99,17 +99,19 @@ void CheckRemovable(const ResolvedPath& origin) {
 }
 
 // What a move across file systems takes from the service: the copiers of its own thread, the
-// sweeper of the debris of killed copies, and whether the target's disk may be pulled out.
+// sweeper of the debris of killed copies, the check of placed copies, and whether the target's
+// disk may be pulled out.
 struct MoveHelpers {
     ByteCopier& copier;
     UnnamedFileMaker& unnamed;
     DebrisSweeper& debris;
+    PlacementCheck& placementCheck;
     bool removableTarget = false;
 };
 
 // Moves a file to another file system: a complete copy is placed at the target, then the origin
 // is deleted. The origin goes only once the copy is really there: reachable by its path, which a
-// drive that went away no longer gives (TemporaryFile), and on a removable disk written out to
+// drive that went away no longer gives (placement_check.h), and on a removable disk written out to
 // it, so that a disk pulled out at once still holds it. When the origin cannot be deleted, a copy
 // that replaced nothing is removed again, so the file stays where it was. A copy that replaced a
 // target stays: removing it would lose the replaced file's place for nothing, and the origin is
@@ -126,9 +128,9 @@ void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placemen
     TemporaryFile temporary(target, helpers.unnamed, folder);
     helpers.copier.Copy(source, temporary.Fd(), temporary.Windows());
     if (placement == Placement::Replace)
-        temporary.ReplaceOnto(target);
+        temporary.ReplaceOnto(target, helpers.placementCheck);
     else
-        temporary.PlaceAt(target);
+        temporary.PlaceAt(target, helpers.placementCheck);
     try {
         if (helpers.removableTarget)
             FlushFileSystemOf(target.atFd, target.AtPath(), target.Windows());
@@ -181,7 +183,8 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
     if (folder)
         throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
     MoveAcross(origin, target, Placement::KeepExisting,
-               {state.copier, state.unnamedFiles, state.debris, state.OnRemovableDrive(target)},
+               {state.copier, state.unnamedFiles, state.debris, state.placementCheck,
+                state.OnRemovableDrive(target)},
                name.Folder());
 }
 
@@ -214,7 +217,8 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     if (errno != EXDEV)
         ThrowSystemError(errno, to, "rename");
     MoveAcross(origin, target, Placement::Replace,
-               {state.copier, state.unnamedFiles, state.debris, state.OnRemovableDrive(target)});
+               {state.copier, state.unnamedFiles, state.debris, state.placementCheck,
+                state.OnRemovableDrive(target)});
 }
 
 } // namespace tavix

@@ -173,11 +173,6 @@ void TemporaryFile::Close() {
         ThrowSystemError(errno, windows_, "close");
 }
 
-void TemporaryFile::TakeIdentity() {
-    if (fstat(fd_.Get(), &written_) != 0)
-        ThrowSystemError(errno, windows_, "fstat");
-}
-
 UniqueFd TemporaryFile::CloseKeepingLock() {
     // The lock belongs to the open file, not to one descriptor: a second one keeps it while the
     // first is closed, and the close of each asks the file system for failed writes all the same.
@@ -197,9 +192,9 @@ void TemporaryFile::CloseLinked(const ResolvedPath& target) {
     }
 }
 
-void TemporaryFile::CheckFolderReachable() const {
-    if (folderFd_ == AT_FDCWD)
-        return; // the file takes its name by the whole path
+void TemporaryFile::CheckFolderReachable() {
+    if (fstat(fd_.Get(), &written_) != 0)
+        ThrowSystemError(errno, windows_, "fstat");
     struct stat kept;
     struct stat found;
     if (fstat(folderFd_, &kept) != 0)
@@ -237,13 +232,15 @@ void TemporaryFile::ThrowUnlessSame(int err, const struct stat& found,
     throw Error(ErrorKind::Other, windows_, "the copy's path leads elsewhere");
 }
 
-void TemporaryFile::ReplaceOnto(const ResolvedPath& target) {
-    TakeIdentity();
-    CheckFolderReachable();
+void TemporaryFile::ReplaceOnto(const ResolvedPath& target, PlacementCheck& check) {
+    const bool byPath = folderFd_ != AT_FDCWD && check.ByPath();
+    if (byPath)
+        CheckFolderReachable();
     if (path_.empty()) {
         if (LinkAs(target.AtPath())) {
             CloseLinked(target);
-            CheckReachable(target, !target.exists);
+            if (byPath)
+                CheckReachable(target, !target.exists);
             return;
         }
         // Something took the target's name since it was looked up: it is replaced in one step,
@@ -261,18 +258,21 @@ void TemporaryFile::ReplaceOnto(const ResolvedPath& target) {
     if (renameat(folderFd_, AtPath(), target.atFd, target.AtPath()) != 0)
         ThrowSystemError(errno, windows_, "rename");
     placed_ = true;
-    CheckReachable(target, !target.exists);
+    if (byPath)
+        CheckReachable(target, !target.exists);
 }
 
-void TemporaryFile::PlaceAt(const ResolvedPath& target) {
-    TakeIdentity();
-    CheckFolderReachable();
+void TemporaryFile::PlaceAt(const ResolvedPath& target, PlacementCheck& check) {
+    const bool byPath = folderFd_ != AT_FDCWD && check.ByPath();
+    if (byPath)
+        CheckFolderReachable();
     if (path_.empty()) {
         // A link never replaces: the check and the placing are one step.
         if (!LinkAs(target.AtPath()))
             throw Error(ErrorKind::Exists, windows_, "exists");
         CloseLinked(target);
-        CheckReachable(target, true);
+        if (byPath)
+            CheckReachable(target, true);
         return;
     }
     const UniqueFd lock = CloseKeepingLock();
@@ -280,7 +280,8 @@ void TemporaryFile::PlaceAt(const ResolvedPath& target) {
                                   false))
         throw Error(ErrorKind::Other, windows_, "the temporary file is on another file system");
     placed_ = true;
-    CheckReachable(target, true);
+    if (byPath)
+        CheckReachable(target, true);
 }
 
 } // namespace tavix

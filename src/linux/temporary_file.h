@@ -10,6 +10,7 @@
 // unless it was put in place, and locked from its first moment until then: one that a killed copy
 // left behind is known by that for debris (debris.h).
 
+#include "linux/placement_check.h"
 #include "linux/resolved_path.h"
 #include "linux/unique_fd.h"
 
@@ -93,12 +94,14 @@ public:
 
     int Fd() const { return fd_.Get(); }
     const std::string& Windows() const { return windows_; }
-    // Puts the complete file at `target` in one step, replacing what is there. Either way the
-    // file is placed only where a look-up by the whole host path finds it: its folder before,
-    // and the file itself after (CheckFolderReachable, CheckReachable).
-    void ReplaceOnto(const ResolvedPath& target);
-    // Puts the complete file at `target`; fails with Exists when anything is there.
-    void PlaceAt(const ResolvedPath& target);
+    // Puts the complete file at `target` in one step, replacing what is there. Where `check` asks
+    // for it (placement_check.h), the folder's whole host path must lead to the kept folder
+    // before, and the target's to the file after; a copy that fails that and replaced nothing is
+    // taken away again.
+    void ReplaceOnto(const ResolvedPath& target, PlacementCheck& check);
+    // Puts the complete file at `target`, checked as ReplaceOnto does; fails with Exists when
+    // anything is there.
+    void PlaceAt(const ResolvedPath& target, PlacementCheck& check);
 
 private:
     void OpenNamed();
@@ -112,12 +115,9 @@ private:
     // Close, with the writer's lock (debris.h) kept by the descriptor it answers until the file
     // is placed.
     UniqueFd CloseKeepingLock();
-    // Takes the stat of the file written, before it is placed.
-    void TakeIdentity();
-    // Before the file takes its name: fails (NotReady when nothing is there) unless the folder's
-    // whole host path leads to the kept folder it is made in, as it does while the drive is still
-    // attached, so that nothing is placed in a file system that went away.
-    void CheckFolderReachable() const;
+    // Before the file takes its name: takes its stat, and fails (NotReady when nothing is there)
+    // unless the folder's whole host path leads to the kept folder it is made in.
+    void CheckFolderReachable();
     // After: fails unless the target's whole host path leads to the file written; a copy that
     // replaced nothing is then taken away again.
     void CheckReachable(const ResolvedPath& target, bool replacedNothing) const;
@@ -132,7 +132,7 @@ private:
     std::string windows_;
     std::string path_; // the hidden name, once the file has one
     UniqueFd fd_;
-    struct stat written_ {}; // the file written, once TakeIdentity took it
+    struct stat written_ {}; // the file written, once CheckFolderReachable took it
     bool placed_ = false;
 };
 
