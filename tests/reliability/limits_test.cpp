@@ -49,9 +49,10 @@ struct Limit {
     std::function<rlim_t()> value;
 };
 
-// Runs the folder copy of c:\flat onto d:\ in a child under the limit and answers the dialog
+// Runs the folder copy of c:\FOLDER onto d:\ in a child under the limit and answers the dialog
 // lines it showed, or a line that says how the child ended otherwise.
-std::vector<std::string> CopyUnderLimit(Rig& rig, const Limit& limit) {
+std::vector<std::string> CopyUnderLimit(Rig& rig, const Limit& limit,
+                                        const std::string& folder = "flat") {
     int channel[2];
     if (pipe(channel) != 0)
         return {"no pipe"};
@@ -59,7 +60,7 @@ std::vector<std::string> CopyUnderLimit(Rig& rig, const Limit& limit) {
     if (child == 0) {
         close(channel[0]);
         rig.Launch();
-        rig.Show(rig.Source(), "c:\\flat");
+        rig.Show(rig.Source(), "c:\\" + folder);
         rig.Show(rig.Destination(), "d:\\");
         const rlim_t value = limit.value();
         const rlimit lowered{value, value};
@@ -116,6 +117,32 @@ TEST(Limits, FolderCopyOfAFlatFolderCopiesEveryFile) {
                 ++copied;
         EXPECT_EQ(copied, kFiles);
     }
+}
+
+// A deep tree keeps many folders open while it is walked; under a low limit it is copied whole
+// all the same, as cp -r copies it.
+TEST(Limits, FolderCopyOfADeepTreeCopiesEveryFile) {
+    constexpr int kLevels = 80;
+    Rig rig;
+    std::string folder = "c/deep";
+    std::vector<std::string> files;
+    for (int level = 0; level < kLevels; ++level) {
+        folder += "/level" + std::to_string(level);
+        for (int i = 0; i < 2; ++i) {
+            files.push_back(folder.substr(2) + "/" + NameOf(i));
+            rig.tree.Write(folder + "/" + NameOf(i), ContentOf(level * 2 + i));
+        }
+    }
+    rig.tree.Folder("d");
+    rig.AddDrive('c', DriveKind::Fixed, "c");
+    rig.AddDrive('d', DriveKind::Fixed, "d");
+
+    const Limit limit{"ulimit -n 32", RLIMIT_NOFILE, [] { return rlim_t{32}; }};
+    EXPECT_EQ(CopyUnderLimit(rig, limit, "deep"), std::vector<std::string>{});
+    for (int at = 0; at < static_cast<int>(files.size()); ++at)
+        EXPECT_EQ(rig.tree.Exists("d/" + files[at]) ? rig.tree.Read("d/" + files[at]) : "missing",
+                  ContentOf(at))
+            << files[at];
 }
 
 } // namespace
