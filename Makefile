@@ -1,11 +1,13 @@
 # The two front doors: `make run` and `make test`. Both install what is missing, then build.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-asan test-fuzz check-format bench screenshot install clean
+.PHONY: all deps build run test test-fast test-asan test-tsan test-fuzz check-format bench screenshot \
+    install clean
 
 all: build
 
@@ -28,10 +30,12 @@ run: build
 	$(BUILD)/bin/tavix
 
 # Every test: the unit tests, the scenario files and the Qt tests, then the same again in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then the fuzz targets.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then the tests that start threads in a
+# ThreadSanitizer build, then the fuzz targets.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
 
 test-fast: build
@@ -41,6 +45,17 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The tests that start threads (the Qt tests, the soak test, the unit and reliability tests
+# whose code does), built with ThreadSanitizer; only what they need is built. A report fails
+# its test. Qt is not built with the sanitizer: tests/tsan.supp leaves unchecked the memory
+# calls of the Qt and glib code whose own synchronisation it cannot see.
+TSAN_TARGETS := tavix-gui-tests tavix-soak-test tavix-unit-tests tavix-reliability-tests
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIX_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" \
+	    ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets, built with clang and both sanitizers; only what they need is built.
 # The four run side by side, each for a fixed time (TAVIX_FUZZ_SECONDS), whatever the cores.
@@ -66,4 +81,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) build-bench

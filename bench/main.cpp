@@ -17,11 +17,11 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: tavix-bench gen DIR\n"
-                 "       tavix-bench -c CDIR [-d DDIR] ROUTINE ARGS...\n"
+                 "       tavix-bench -c CDIR [-d DDIR] [-a ADIR] ROUTINE ARGS...\n"
                  "       tavix-bench suite -c CDIR -d DDIR [--runs N] [--cross-note TEXT]\n"
                  "                   [--window TAVIX | --window-note TEXT] [--only TEXT]\n"
                  "Routines (paths are host paths under CDIR or DDIR, which stand for c: and "
-                 "d:):\n%s",
+                 "d:; ADIR stands for the removable a:):\n%s",
                  tavix::bench::RoutineUsage().c_str());
 }
 
@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         bool suite = !args.empty() && args[0] == "suite";
         tavix::bench::SuiteOptions options;
         options.self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string disk;
         std::size_t i = suite ? 1 : 0;
         for (; i + 1 < args.size(); i += 2) {
             const std::string& flag = args[i];
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
                 options.c = value;
             else if (flag == "-d")
                 options.d = value;
+            else if (!suite && flag == "-a")
+                disk = value;
             else if (suite && flag == "--runs")
                 options.runs = std::atoi(value.c_str());
             else if (suite && flag == "--cross-note")
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
-        return tavix::bench::RunRoutine({options.c, options.d}, args[i], rest);
+        return tavix::bench::RunRoutine({options.c, options.d, disk}, args[i], rest);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavix-bench: %s\n", e.what());
         return 2;

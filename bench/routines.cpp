@@ -52,6 +52,7 @@ public:
     LinuxFileSystem& Fs() { return fs_; }
     AgreeingDialogs& Ui() { return dialogs_; }
     Start& Main() { return program_.Main(); }
+    Program& Whole() { return program_; }
 
     // The Windows path of a host path under one of the drives.
     std::string WindowsPath(const std::string& host) {
@@ -68,12 +69,14 @@ private:
         std::vector<DriveMapping> map{{'c', DriveKind::Fixed, Canonical(roots.c), "BENCH-C"}};
         if (!roots.d.empty())
             map.push_back({'d', DriveKind::Fixed, Canonical(roots.d), "BENCH-D"});
+        if (!roots.a.empty())
+            map.insert(map.begin(), {'a', DriveKind::Removable, Canonical(roots.a), "BENCH-A"});
         options.drives = map;
         // The panes open at the drive's root, which holds only the few data folders: starting
         // up costs what it costs a user, not a listing of the data.
         options.currentDirectory = "c:\\";
         // Outside every tree the routines touch, so that DeleteTree's guard never refuses.
-        std::string windows = map.front().hostRoot + "/WINDOWS";
+        std::string windows = Canonical(roots.c) + "/WINDOWS";
         if (::mkdir(windows.c_str(), 0755) != 0 && errno != EEXIST)
             throw std::runtime_error("cannot make " + windows);
         options.windowsDirectory = "c:\\WINDOWS";
@@ -150,6 +153,25 @@ void CopyFiles(Session& s, const std::vector<std::string>& args) {
     start.Command2.UserClick();
 }
 
+// The disk in a: is copied onto itself, as by a user who leaves it in the drive: read into the
+// temporary folder, checked, erased, written back, flushed and read back. Its boxes (the two
+// prompts and the end) are the command's own and no failure; any other box is one.
+void DiskCopyRoutine(Session& s, const std::vector<std::string>& args) {
+    Expect(args, 0, "diskcopy");
+    Form3& dialog = s.Whole().DiskCopy();
+    // Loading lists the removable drives, a: the one chosen, and one copy.
+    dialog.RaiseLoad();
+    dialog.Command1.UserClick();
+    const std::vector<std::string> own = {
+        "Insert Source Disk: Please insert disk into drive a:",
+        "Insert Disk: Please remove source disk and insert blank disk.\rWarning! All data on "
+        "disk will be erased.",
+        "Finish: Disk copying completed.",
+    };
+    if (s.Ui().messages == own)
+        s.Ui().messages.clear();
+}
+
 using Routine = void (*)(Session&, const std::vector<std::string>&);
 
 const std::map<std::string, std::pair<Routine, const char*>>& Routines() {
@@ -161,6 +183,7 @@ const std::map<std::string, std::pair<Routine, const char*>>& Routines() {
         {"deletetree", {DeleteTreeRoutine, "deletetree DIR    DeleteTree of DIR"}},
         {"copyfiles",
          {CopyFiles, "copyfiles SRC DST COPY of every file of SRC into the existing folder DST"}},
+        {"diskcopy", {DiskCopyRoutine, "diskcopy          Disk Copy of the disk in a: (-a DIR)"}},
     };
     return table;
 }

@@ -8,10 +8,11 @@
 namespace tavix::bench {
 
 // The host folders that stand for the drives of a run: c: always, d: when a routine moves
-// across file systems.
+// across file systems, a: (removable) for Disk Copy.
 struct DriveRoots {
     std::string c;
     std::string d;
+    std::string a;
 };
 
 // Runs `routine` with its host-path arguments; the names and what each one does are listed by

@@ -235,6 +235,29 @@ private:
         };
         move.note = o_.crossNote;
 
+        // Disk Copy of a disk left in its drive against the same work by hand: the disk copied
+        // into the temporary folder, its entries removed, the folder copied back, each copy
+        // flushed, the disk compared with the folder, the folder removed.
+        const std::string disk = C("work/disk");
+        const std::string temporary = C("WINDOWS/TVHandler000001");
+        Work& diskCopy = add("Disk Copy, 10,000-file tree", {"-a", disk, "diskcopy"},
+                             {"sh", "-c",
+                              "cp -r \"$1\" \"$2\" && sync -f \"$2\" && rm -rf \"$1\"/* && "
+                              "cp -r \"$2\"/. \"$1\" && sync -f \"$1\" && diff -r \"$2\" "
+                              "\"$1\" && rm -rf \"$2\"",
+                              "sh", disk, temporary},
+                             "cp -r, rm -rf, sync -f, diff -r", 1.2);
+        diskCopy.prepare = [disk, temporary, tree] {
+            Remove(disk);
+            Remove(temporary);
+            Duplicate(tree, disk);
+        };
+        diskCopy.check = [disk, temporary, tree] {
+            std::string wrong = Gone(temporary)();
+            return wrong.empty() ? SameTree(disk, tree)() : wrong;
+        };
+        diskCopy.cleanUp = [disk] { Remove(disk); };
+
         for (std::string_view folder : {kSelectionFolder, kBigFolder}) {
             const std::string source = C(folder);
             const std::string out = C("out/files");

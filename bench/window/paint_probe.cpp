@@ -2,8 +2,9 @@
 
 #include "linux/linux_file_system.h"
 #include "program/program.h"
-#include "runtime/qt/qt_dialogs.h"
+#include "runtime/qt/qt_runtime.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -36,25 +37,28 @@ bool InSourceFiles(const QWidget& widget) {
     return false;
 }
 
+QAbstractItemView* SourceFiles() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "Start")
+            return window->findChild<QAbstractItemView*>("File1");
+    return nullptr;
+}
+
 } // namespace
 
-void PaintProbe::InstallFromEnvironment(Program& program, QtDialogs& dialogs, LinuxFileSystem& fs) {
+void PaintProbe::InstallFromEnvironment(Program& program, QtRuntime& runtime, LinuxFileSystem& fs) {
     const char* host = std::getenv("TAVIX_BENCH_PAINT");
     if (host == nullptr || host[0] == '\0')
         return;
-    std::optional<std::string> folder = fs.WindowsPath(host);
-    if (!folder) {
-        std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", host);
-        return;
-    }
     // Owned by the application, which outlives every window it watches.
-    auto* probe = new PaintProbe(program, dialogs, *folder);
+    auto* probe = new PaintProbe(program, runtime, fs, host);
     probe->setParent(qApp);
     qApp->installEventFilter(probe);
 }
 
-PaintProbe::PaintProbe(Program& program, QtDialogs& dialogs, std::string windowsPath)
-    : program_(program), dialogs_(dialogs), folder_(std::move(windowsPath)) {}
+PaintProbe::PaintProbe(Program& program, QtRuntime& runtime, LinuxFileSystem& fs,
+                       std::string hostFolder)
+    : program_(program), runtime_(runtime), fs_(fs), hostFolder_(std::move(hostFolder)) {}
 
 bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || phase_ == Phase::Done || !watched->isWidgetType())
@@ -79,8 +83,28 @@ bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
 
 void PaintProbe::OpenFolder() {
     Report("open");
-    dialogs_.Dispatch([this] { program_.Main().Dir1.SetPath(folder_); });
-    phase_ = Phase::ListPaint;
+    phase_ = Phase::Opening;
+    // The list's paint counts once the list has taken the opened folder's entries, which it
+    // does while the program may still be at the rest of the event.
+    if (QAbstractItemView* files = SourceFiles())
+        connect(
+            files->model(), &QAbstractItemModel::modelReset, this,
+            [this] { phase_ = Phase::ListPaint; }, Qt::SingleShotConnection);
+    // The service and the program are the program thread's, so the folder is found and opened
+    // there.
+    runtime_.Dispatch(
+        [this] {
+            std::optional<std::string> folder = fs_.WindowsPath(hostFolder_);
+            opened_ = folder.has_value();
+            if (opened_)
+                program_.Main().Dir1.SetPath(*folder);
+        },
+        [this] {
+            if (opened_)
+                return;
+            std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", hostFolder_.c_str());
+            QApplication::exit(1);
+        });
 }
 
 } // namespace tavix

@@ -14,24 +14,28 @@ namespace tavix {
 
 class LinuxFileSystem;
 class Program;
-class QtDialogs;
+class QtRuntime;
 
 class PaintProbe : public QObject {
 public:
-    static void InstallFromEnvironment(Program& program, QtDialogs& dialogs, LinuxFileSystem& fs);
+    static void InstallFromEnvironment(Program& program, QtRuntime& runtime, LinuxFileSystem& fs);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PaintProbe(Program& program, QtDialogs& dialogs, std::string windowsPath);
+    PaintProbe(Program& program, QtRuntime& runtime, LinuxFileSystem& fs, std::string hostFolder);
     void OpenFolder();
 
-    enum class Phase { WindowPaint, ListPaint, Done };
+    enum class Phase { WindowPaint, Opening, ListPaint, Done };
 
+    // The program thread's: reached only inside the event the probe posts.
     Program& program_;
-    QtDialogs& dialogs_;
-    std::string folder_;
+    QtRuntime& runtime_;
+    LinuxFileSystem& fs_;
+    std::string hostFolder_;
+    // Set by that event, read once it is through.
+    bool opened_ = false;
     Phase phase_ = Phase::WindowPaint;
 };
 

@@ -3,6 +3,7 @@
 
 #include "controls/control.h"
 #include "controls/list_scope.h"
+#include "controls/shared_names.h"
 #include "services/file_system.h"
 
 #include <list>
@@ -34,6 +35,8 @@ public:
     // i >= ListCount.
     std::string List(int i) const;
     const std::string& SubdirName(int i) const;
+    // The names of every subfolder, SubdirName(0) first, as one list per reading.
+    const SharedNames& SubdirNames() const { return subdirs_; }
 
     // The open folder and its ancestors: the entries -1 to -AncestorCount.
     int AncestorCount() const;
@@ -56,26 +59,25 @@ public:
     std::function<void(int)> KeyPress;
 
 private:
-    // A folder's subfolders as read, shared by the cache and the list that shows them: the walker
-    // opens a parent of thousands of subfolders again at every descent, and neither re-reading
-    // nor copying them may cost a pass over them.
-    using Names = std::shared_ptr<const std::vector<std::string>>;
+    // A folder's subfolders as read are shared by the cache and the list that shows them: the
+    // walker opens a parent of thousands of subfolders again at every descent, and neither
+    // re-reading nor copying them may cost a pass over them.
     struct Cached {
         DirStamp stamp;
         std::string path;
-        Names subdirs;
+        SharedNames subdirs;
     };
     // Reads a folder's subfolders, answering from the last reading of a folder whose entries
     // have not changed since.
     Cached Read(const std::string& path, bool useCache);
     std::vector<std::string> Subdirs(const std::vector<DirEntry>& entries) const;
     const std::vector<std::string>& Shown() const { return *subdirs_; }
-    static bool SameNames(const Names& a, const Names& b) { return a == b || *a == *b; }
+    static bool SameNames(const SharedNames& a, const SharedNames& b) { return a == b || *a == *b; }
 
     FileSystem& fs_;
     ListScope scope_;
     std::string path_;
-    Names subdirs_ = std::make_shared<const std::vector<std::string>>();
+    SharedNames subdirs_ = std::make_shared<const std::vector<std::string>>();
     int listIndex_ = -1;
     // The folder last open on each drive, so that coming back to a drive returns to it.
     std::unordered_map<char, std::string> lastOnDrive_;

@@ -39,8 +39,8 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
     SortForListing(names);
     path_ = std::move(listing.path);
     pattern_ = pattern;
-    names_ = std::move(names);
-    selected_.assign(names_.size(), 0);
+    names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
+    selected_.assign(names_->size(), 0);
     selectedCount_ = 0;
     focus_ = -1;
     anchor_ = 0;
@@ -69,7 +69,7 @@ void FileList::CheckIndex(int i) const {
 
 const std::string& FileList::List(int i) const {
     CheckIndex(i);
-    return names_[static_cast<std::size_t>(i)];
+    return (*names_)[static_cast<std::size_t>(i)];
 }
 
 bool FileList::Selected(int i) const {
@@ -99,7 +99,7 @@ void FileList::SetListIndex(int i) {
 }
 
 std::string FileList::FileName() const {
-    return focus_ >= 0 ? names_[static_cast<std::size_t>(focus_)] : std::string();
+    return focus_ >= 0 ? (*names_)[static_cast<std::size_t>(focus_)] : std::string();
 }
 
 void FileList::ClearSelection() {

@@ -3,6 +3,7 @@
 
 #include "controls/control.h"
 #include "controls/list_scope.h"
+#include "controls/shared_names.h"
 #include "services/file_system.h"
 #include "text/file_pattern.h"
 
@@ -38,12 +39,16 @@ public:
     bool System() const { return system_; }
     void SetSystem(bool on) { system_ = on; }
 
-    int ListCount() const { return static_cast<int>(names_.size()); }
+    int ListCount() const { return static_cast<int>(names_->size()); }
     // Throws Error(OutOfRange) outside 0 .. ListCount - 1.
     const std::string& List(int i) const;
+    // Every entry, List(0) first: one list per listing, replaced whole by the next.
+    const SharedNames& Names() const { return names_; }
     bool Selected(int i) const;
     void SetSelected(int i, bool selected);
     int SelectedCount() const { return selectedCount_; }
+    // A flag per entry, 1 where it is selected.
+    const std::vector<std::uint8_t>& SelectionFlags() const { return selected_; }
 
     // The entry with the focus, -1 when none; FileName is its name or "".
     int ListIndex() const { return focus_; }
@@ -82,7 +87,7 @@ private:
     std::string pattern_ = "*.*";
     bool hidden_ = false;
     bool system_ = false;
-    std::vector<std::string> names_;
+    SharedNames names_ = std::make_shared<const std::vector<std::string>>();
     std::vector<std::uint8_t> selected_;
     int selectedCount_ = 0;
     int focus_ = -1;

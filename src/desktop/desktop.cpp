@@ -3,11 +3,12 @@
 #include "linux/linux_file_system.h"
 #include "program/program.h"
 #include "runtime/qt/mount_watcher.h"
-#include "runtime/qt/qt_dialogs.h"
+#include "runtime/qt/qt_runtime.h"
 
 #include <QApplication>
 
 #include <csignal>
+#include <memory>
 
 namespace tavix {
 
@@ -22,20 +23,32 @@ int RunDesktop(int argc, char* argv[], const DesktopHook& beforeShow) {
     // the last dialog went away.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    LinuxFileSystem fs;
-    QtDialogs dialogs;
-    Program program(fs, dialogs);
-    dialogs.SetMainForm(program.Main());
+    QtRuntime runtime;
+    // The program thread's, from their making to their unmaking.
+    std::unique_ptr<LinuxFileSystem> fs;
+    std::unique_ptr<Program> program;
+    // The GUI thread's: the event loop waits on the mount table for the program.
+    std::unique_ptr<MountWatcher> mounts;
 
-    if (beforeShow)
-        beforeShow(program, dialogs, fs);
-    MountWatcher mounts(fs.DrivesChangedDescriptor(),
-                        [&] { dialogs.RunWhenIdle([&] { program.DrivesChanged(); }); });
+    runtime.Setup([&] {
+        fs = std::make_unique<LinuxFileSystem>();
+        program = std::make_unique<Program>(*fs, runtime.ProgramDialogs());
+        runtime.ProgramDialogs().SetMainForm(program->Main());
+        runtime.OnGuiThread([&, descriptor = fs->DrivesChangedDescriptor()] {
+            if (beforeShow)
+                beforeShow(*program, runtime, *fs);
+            mounts = std::make_unique<MountWatcher>(
+                descriptor, [&] { runtime.Dispatch([&] { program->DrivesChanged(); }); });
+        });
+    });
+    runtime.Dispatch([&] { runtime.ProgramDialogs().Show(program->Main()); });
+    const int status = QApplication::exec();
 
-    dialogs.Dispatch([&] { dialogs.Show(program.Main()); });
-    const int status = dialogs.Ended() ? 0 : QApplication::exec();
-    // The windows go before the forms they show.
-    dialogs.DestroyWindows();
+    mounts.reset();
+    runtime.Finish([&] {
+        program.reset();
+        fs.reset();
+    });
     return status;
 }
 

@@ -1,22 +1,35 @@
 // The Copy command of the Disk Copy dialog.
 //
-// Phases: ask for the source disk; read it into the temporary folder; for each copy but the
-// last, ask for a disk, erase it and copy the folder onto it; for the last copy, ask for a
-// disk, erase it and move the folder onto it, which removes the folder; flush the disk and
-// report the end.
+// Phases:
+//   1. ask for the source disk; set aside a temporary folder that an earlier Disk Copy left
+//      after its erasure had begun; read the source disk into a new temporary folder and list
+//      what it holds;
+//   2. for each copy: ask for a disk; check that the disk can hold the files (when it cannot,
+//      say why and stop, leaving it as it is); mark the temporary folder before the first
+//      erasure; erase the disk, copy the folder onto it, flush it and read every file back from
+//      it, comparing each with the folder's;
+//   3. take the mark away, remove the temporary folder and report the end.
 //
 // The user swaps the disks while the prompts are shown, and nothing tells us which disk is in
 // the drive when the user presses OK. Once the first erasure has begun, the disk erased may be
 // the source itself (a user who forgot to take it out), and the temporary folder may then hold
-// the only copy of the source's files. So from that moment on a failure keeps the temporary
-// folder instead of deleting it, and tells the user where it is. Before then the source disk
-// has not been touched, and the failure removes the folder as usual.
+// the only copy of the source's files. So from that moment on the folder stays whole until the
+// last disk has been read back (every disk is written by copying, none by moving), a failure
+// keeps the folder instead of deleting it and tells the user where it is, and the folder
+// carries a mark that keeps it also from the next Disk Copy, should this one never end (the
+// program killed, the machine off). Before then the source disk has not been touched, and a
+// failure removes the folder as usual.
 
+#include "diskcopy/disk_checks.h"
 #include "diskcopy/disk_copy_form.h"
+#include "diskcopy/temporary_folder.h"
+#include "diskcopy/tree_manifest.h"
 
 #include "folders/tree_routines.h"
 #include "services/error.h"
+#include "text/folder_paths.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +37,6 @@ namespace tavix {
 
 namespace {
 
-constexpr std::string_view kTempFolderName = "TVHandler000001";
 constexpr std::string_view kEraseWarning = "\rWarning! All data on disk will be erased.";
 constexpr std::string_view kInsertDiskTitle = "Insert Disk";
 constexpr std::string_view kCopyFailed =
@@ -32,13 +44,159 @@ constexpr std::string_view kCopyFailed =
     "TVHandler000001 folder is removed from the windows directory.";
 constexpr std::string_view kDialogTitle = "Disk Copy";
 
-bool FolderExists(FileSystem& fs, const std::string& path) {
-    try {
-        return !fs.DirQuery(path, QueryAttr::Directory).empty();
-    } catch (const Error&) {
-        return false;
-    }
+std::string KeptMessage(const std::string& folder) {
+    return "The files read from the source disk are kept in " + folder +
+           ".\rSave them before the next Disk Copy, which removes this folder.";
 }
+std::string SetAsideMessage(const std::string& folder) {
+    return "An earlier Disk Copy did not finish.\rThe files it read from its source disk are "
+           "kept in " +
+           folder + ".";
+}
+std::string ReadBackMessage(const std::string& file) {
+    return file + " does not read back from the disk as it was written.";
+}
+std::string TemporaryFolderOnDiskMessage(const std::string& drive) {
+    return "The Windows directory, where Disk Copy keeps the files it reads, is on drive " + drive +
+           " itself.\rNothing was copied.";
+}
+
+class DiskCopyCommand {
+public:
+    DiskCopyCommand(Form3& form, FileSystem& fs, Dialogs& ui, Start& start)
+        : form_(form), fs_(fs), ui_(ui), start_(start), temp_(fs, GetWindowsDir(fs)) {}
+
+    void Run() {
+        const std::string drive = form_.List1.List(form_.List1.ListIndex());
+        root_ = drive + "\\";
+        copies_ = std::stoi(form_.List2.List(form_.List2.ListIndex()));
+        // Erasing the disk would erase the temporary folder with it, and reading the disk would
+        // read the folder into itself.
+        if (IsSameOrInside(temp_.Path(), root_)) {
+            ui_.MessageBox(TemporaryFolderOnDiskMessage(drive), MessageStyle::OkInformation,
+                           kDialogTitle);
+            return;
+        }
+        if (ui_.MessageBox("Please insert disk into drive " + drive,
+                           MessageStyle::OkCancelInformation, "Insert Source Disk") != Answer::Ok)
+            return;
+        try {
+            SetAsideLeftover();
+            ReadSource();
+            for (int disk = 1; disk <= copies_; ++disk) {
+                AskForDisk(disk);
+                const std::optional<std::string> problem =
+                    FirstThingTheDiskCannotHold(manifest_, fs_.GetDriveFormat(root_), root_);
+                if (problem) {
+                    ui_.MessageBox(*problem, MessageStyle::OkInformation, kDialogTitle);
+                    CleanUpAfterFailure();
+                    return;
+                }
+                WriteDisk();
+            }
+            Finish();
+        } catch (const Error&) {
+            ui_.MessageBox(kCopyFailed, MessageStyle::OkPlain, {});
+            if (readBackOtherwise_)
+                ui_.MessageBox(ReadBackMessage(*readBackOtherwise_), MessageStyle::OkInformation,
+                               kDialogTitle);
+            CleanUpAfterFailure();
+        }
+    }
+
+private:
+    // A folder left with the mark may hold the only copy of a disk: it is renamed aside, and
+    // the user told where. One without the mark was left before any erasure; making the new
+    // folder then fails, and the failure removes the old one.
+    void SetAsideLeftover() {
+        if (!temp_.Exists())
+            return;
+        keepOnFailure_ = true;
+        if (!temp_.Marked()) {
+            keepOnFailure_ = false;
+            return;
+        }
+        const std::string aside = temp_.SetAside();
+        keepOnFailure_ = false;
+        ui_.MessageBox(SetAsideMessage(aside), MessageStyle::OkInformation, kDialogTitle);
+    }
+
+    void ReadSource() {
+        fs_.MkDir(temp_.Path());
+        ui_.SetPointer(Pointer::Hourglass);
+        CopyTree(fs_, root_, temp_.Path(), form_.Dir1, form_.File1);
+        manifest_ = ListTree(fs_, temp_.Path(), form_.Dir1, form_.File1);
+    }
+
+    // The boxes have OK alone: once the source is read, the sequence cannot be stopped.
+    void AskForDisk(int disk) {
+        const std::string prompt = copies_ == 1
+                                       ? std::string("Please remove source disk and insert blank "
+                                                     "disk.")
+                                       : "Please insert disk " + std::to_string(disk) + ".";
+        ui_.MessageBox(prompt + std::string(kEraseWarning), MessageStyle::OkInformation,
+                       kInsertDiskTitle);
+    }
+
+    // Every disk is compared with the digests of the temporary folder's files, which are read
+    // once, before the first erasure. The folder is marked before that erasure and stays marked
+    // until every disk has been read back.
+    void BeginErasures() {
+        TakeDigests(fs_, temp_.Path(), manifest_);
+        keepOnFailure_ = true;
+        temp_.Mark();
+        erasureBegun_ = true;
+    }
+
+    void WriteDisk() {
+        if (!erasureBegun_)
+            BeginErasures();
+        DeleteTree(fs_, ui_, root_, form_.Dir1, form_.File1, form_.List3);
+        CopyTree(fs_, temp_.Path(), root_, form_.Dir1, form_.File1);
+        // The user takes this disk out at the next prompt, and what is read back must come from
+        // the disk itself.
+        fs_.FlushDrive(root_);
+        readBackOtherwise_ = FirstFileReadBackOtherwise(fs_, root_, manifest_);
+        if (readBackOtherwise_)
+            throw Error(ErrorKind::Io, *readBackOtherwise_, "read back otherwise than written");
+    }
+
+    void Finish() {
+        temp_.Unmark();
+        DeleteTree(fs_, ui_, temp_.Path(), form_.Dir1, form_.File1, form_.List3);
+        ui_.SetPointer(Pointer::Default);
+        ui_.MessageBox("Disk copying completed.", MessageStyle::OkInformation, "Finish");
+        ui_.Show(start_);
+        ui_.Unload(form_);
+    }
+
+    void CleanUpAfterFailure() {
+        if (!keepOnFailure_) {
+            try {
+                DeleteTree(fs_, ui_, temp_.Path(), form_.Dir1, form_.File1, form_.List3);
+            } catch (const Error&) {
+                // The folder could not be made or emptied; the message above has already asked
+                // the user to remove it.
+            }
+        } else if (temp_.Exists()) {
+            ui_.MessageBox(KeptMessage(temp_.Path()), MessageStyle::OkInformation, kDialogTitle);
+        }
+        ui_.SetPointer(Pointer::Default);
+    }
+
+    Form3& form_;
+    FileSystem& fs_;
+    Dialogs& ui_;
+    Start& start_;
+    TemporaryFolder temp_;
+    std::string root_;
+    int copies_ = 1;
+    TreeManifest manifest_;
+    bool erasureBegun_ = false;
+    // Whether the temporary folder may hold the only copy of a source disk's files.
+    bool keepOnFailure_ = false;
+    std::optional<std::string> readBackOtherwise_;
+};
 
 } // namespace
 
@@ -50,64 +208,7 @@ void Form3::CopyDisk() {
                             kDialogTitle);
         return;
     }
-    const std::string tempdir = GetWindowsDir(fs_) + std::string(kTempFolderName);
-    bool erasing = false;
-    try {
-        const std::string diskdrive = List1.List(List1.ListIndex());
-        const std::string diskroot = diskdrive + "\\";
-        const int copies = std::stoi(List2.List(List2.ListIndex()));
-
-        if (dialogs_.MessageBox("Please insert disk into drive " + diskdrive,
-                                MessageStyle::OkCancelInformation,
-                                "Insert Source Disk") != Answer::Ok)
-            return;
-        fs_.MkDir(tempdir);
-        dialogs_.SetPointer(Pointer::Hourglass);
-        CopyTree(fs_, diskroot, tempdir, Dir1, File1);
-
-        const auto eraseDisk = [&](const std::string& prompt) {
-            // The boxes have OK alone: once the source is read, the sequence cannot be stopped.
-            dialogs_.MessageBox(prompt + std::string(kEraseWarning), MessageStyle::OkInformation,
-                                kInsertDiskTitle);
-            erasing = true;
-            DeleteTree(fs_, dialogs_, diskroot, Dir1, File1, List3);
-        };
-        if (copies == 1) {
-            eraseDisk("Please remove source disk and insert blank disk.");
-        } else {
-            for (int k = 1; k < copies; ++k) {
-                eraseDisk("Please insert disk " + std::to_string(k) + ".");
-                CopyTree(fs_, tempdir, diskroot, Dir1, File1);
-                // The user takes this disk out at the next prompt.
-                fs_.FlushDrive(diskroot);
-            }
-            eraseDisk("Please insert disk " + std::to_string(copies) + ".");
-        }
-        MoveTree(fs_, tempdir, diskroot, Dir1, File1, List3);
-        fs_.FlushDrive(diskroot);
-        dialogs_.SetPointer(Pointer::Default);
-        dialogs_.MessageBox("Disk copying completed.", MessageStyle::OkInformation, "Finish");
-        dialogs_.Show(start_);
-        dialogs_.Unload(*this);
-    } catch (const Error&) {
-        dialogs_.MessageBox(kCopyFailed, MessageStyle::OkPlain, {});
-        if (!erasing) {
-            try {
-                DeleteTree(fs_, dialogs_, tempdir, Dir1, File1, List3);
-            } catch (const Error&) {
-                // The folder could not be made or emptied; the message above has already asked
-                // the user to remove it.
-            }
-        } else if (FolderExists(fs_, tempdir)) {
-            // A move that failed half-way leaves in the folder only what it had not yet moved;
-            // the rest is on the disk in the drive.
-            dialogs_.MessageBox("The files read from the source disk are kept in " + tempdir +
-                                    ".\rSave them before the next Disk Copy, which removes "
-                                    "this folder.",
-                                MessageStyle::OkInformation, kDialogTitle);
-        }
-        dialogs_.SetPointer(Pointer::Default);
-    }
+    DiskCopyCommand(*this, fs_, dialogs_, start_).Run();
 }
 
 } // namespace tavix

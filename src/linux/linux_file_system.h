@@ -70,7 +70,9 @@ public:
     void Kill(const std::string& path) override;
     void MkDir(const std::string& path) override;
     void RmDir(const std::string& path) override;
+    FileDigest DigestFile(const std::string& path, DigestRead read) override;
     DiskFreeCounts GetDiskFreeSpace(const std::string& root) override;
+    DriveFormat GetDriveFormat(const std::string& root) override;
     int GetDriveType(const std::string& root) override;
     std::string GetWindowsDirectory() override;
     void FlushDrive(const std::string& root) override;

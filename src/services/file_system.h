@@ -72,6 +72,32 @@ struct DiskFreeCounts {
 
 enum class QueryAttr { Normal, Directory };
 
+// How DigestFile reads a file.
+enum class DigestRead {
+    Cached,     // as any read: the bytes the system holds in memory serve
+    FromDevice, // the system's cached pages of the file are dropped first, so that where the
+                // system can, the bytes come from the device itself
+};
+
+// A file's size and a hash of its bytes. Two files with equal digests hold the same bytes, but
+// for a chance far smaller than that of any fault of a disk.
+struct FileDigest {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+
+    bool operator==(const FileDigest&) const = default;
+};
+
+// The file systems whose limits on files and names Disk Copy knows; every other one is Other.
+enum class FileSystemKind { Fat, ExFat, Other };
+
+// What the file system of a drive's disk can hold, whatever it holds now.
+struct DriveFormat {
+    FileSystemKind kind = FileSystemKind::Other;
+    std::uint64_t capacity = 0;       // the bytes a user can fill on the disk when it is empty
+    std::uint64_t allocationUnit = 0; // every file and folder takes a whole number of these
+};
+
 // Which entries a caller of ReadDirectory will use: a directory list needs only the folders, a
 // file list only the rest. The service may leave out or skip work on the others, and the fault
 // layer of the tests tells the two readers apart by it.
@@ -121,8 +147,15 @@ public:
     virtual void MkDir(const std::string& path) = 0;
     virtual void RmDir(const std::string& path) = 0;
 
+    // The digest of the regular file at path (never of what a link at path points to), read
+    // whole. Throws when it cannot be read.
+    virtual FileDigest DigestFile(const std::string& path, DigestRead read) = 0;
+
     // A failed query answers all counts 0; it never throws.
     virtual DiskFreeCounts GetDiskFreeSpace(const std::string& root) = 0;
+    // The kind and size of the file system of the disk in a drive. Throws when the drive holds no
+    // disk or cannot be asked.
+    virtual DriveFormat GetDriveFormat(const std::string& root) = 0;
     // 2 for a removable drive, 3 for a fixed one, 1 for anything else.
     virtual int GetDriveType(const std::string& root) = 0;
     // The Windows directory without a trailing "\" (at most 255 characters).

@@ -90,15 +90,45 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// towlower's answers depend on the locale; a UTF-8 locale of our own keeps them the same
-// whatever the user's settings are.
-char32_t LowerOf(char32_t cp) {
+// towlower's and towupper's answers depend on the locale; a UTF-8 locale of our own keeps them
+// the same whatever the user's settings are.
+locale_t Utf8Locale() {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return utf8;
+}
+
+char32_t LowerOf(char32_t cp) {
     if (cp < 0x80)
         return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    if (utf8 == nullptr)
+    if (Utf8Locale() == nullptr)
         return cp;
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), Utf8Locale()));
+}
+
+char32_t UpperOf(char32_t cp) {
+    if (cp < 0x80)
+        return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
+    if (Utf8Locale() == nullptr)
+        return cp;
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), Utf8Locale()));
+}
+
+// Each character of a text mapped by `map`; bytes that are not valid UTF-8 kept.
+template <typename Map> std::string MapCharacters(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        std::size_t len = DecodeOne(text, i, cp);
+        if (len == 0) {
+            out += text[i];
+            ++i;
+        } else {
+            AppendUtf8(out, map(cp));
+            i += len;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -141,6 +171,10 @@ std::string FoldCase(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string FoldCaseFully(std::string_view text) {
+    return MapCharacters(text, [](char32_t cp) { return LowerOf(UpperOf(cp)); });
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

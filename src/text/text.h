@@ -26,6 +26,11 @@ bool IsRootOf(std::string_view path, std::string_view drive);
 // Case folding: each UTF-8 character mapped to its simple lower-case form; other bytes kept.
 std::string FoldCase(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// A stricter folding, for names on a file system that ignores case: each character mapped to
+// its simple upper-case form, as FAT and exFAT compare names, and that folded as FoldCase folds
+// it. Names that either comparison takes for one come out equal: "s" and the long s, "i" and the
+// dotless i, as well as "A" and "a".
+std::string FoldCaseFully(std::string_view text);
 
 // The order of directory and file lists: by name folded to lower case, byte by byte, ties broken
 // by the unfolded bytes.

@@ -4,6 +4,7 @@
 #include "runtime/qt/file_list_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -81,21 +82,25 @@ TEST(MainWindow, ClicksInTheFileListsSelectInTheModel) {
     // File1 toggles each clicked entry; the click rewrites the selection line.
     auto& file1 = gui.ViewOf<FileListView>(start.File1);
     Press(file1, 0);
+    gui.Settle();
     EXPECT_TRUE(start.File1.Selected(0));
     EXPECT_FALSE(start.File1.Selected(1));
     EXPECT_EQ(start.smem, 1536);
     EXPECT_EQ(gui.ViewOf<QLabel>(start.Label3).text(), "1 of 2 files selected  (1.5 KB)");
     EXPECT_TRUE(file1.Items().index(0).data(kSelectedRole).toBool());
     Press(file1, 0);
+    gui.Settle();
     EXPECT_FALSE(start.File1.Selected(0));
     EXPECT_EQ(gui.ViewOf<QLabel>(start.Label3).text(), "0 of 2 files selected  (2. KB)");
 
     // File2 selects one entry per click, and a run with Shift.
     auto& file2 = gui.ViewOf<FileListView>(start.File2);
     Press(file2, 1);
+    gui.Settle();
     EXPECT_FALSE(start.File2.Selected(0));
     EXPECT_TRUE(start.File2.Selected(1));
     Press(file2, 0, Qt::ShiftModifier);
+    gui.Settle();
     EXPECT_TRUE(start.File2.Selected(0));
     EXPECT_TRUE(start.File2.Selected(1));
     EXPECT_EQ(gui.ViewOf<QLabel>(start.Label5).text(), "2 of 2 files selected  (2. KB)");

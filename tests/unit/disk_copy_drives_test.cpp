@@ -52,8 +52,14 @@ public:
     void Kill(const std::string& path) override { inner_.Kill(path); }
     void MkDir(const std::string& path) override { inner_.MkDir(path); }
     void RmDir(const std::string& path) override { inner_.RmDir(path); }
+    FileDigest DigestFile(const std::string& path, DigestRead read) override {
+        return inner_.DigestFile(path, read);
+    }
     DiskFreeCounts GetDiskFreeSpace(const std::string& root) override {
         return inner_.GetDiskFreeSpace(root);
+    }
+    DriveFormat GetDriveFormat(const std::string& root) override {
+        return inner_.GetDriveFormat(root);
     }
     std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
     int ShellExecute(const std::string& file, const std::string& directory,

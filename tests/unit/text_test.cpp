@@ -29,6 +29,32 @@ TEST(CaseFolding, FoldsUnicodeAndKeepsInvalidBytes) {
     EXPECT_EQ(FoldCase("AB\xff"), "ab\xff");
 }
 
+// Names one to a file system that compares them upper-cased, as FAT and exFAT do, come out equal,
+// and so do names one to FoldCase; names of other letters stay apart.
+TEST(CaseFolding, FullFoldingJoinsWhatEitherComparisonJoins) {
+    struct Case {
+        const char* name;
+        std::string a;
+        std::string b;
+        bool one;
+    };
+    const Case cases[] = {
+        {"ASCII", "README.TXT", "readme.txt", true},
+        {"long s", "\xc5\xbf.txt", "S.TXT", true},
+        {"dotless i", "\xc4\xb1.txt", "I.txt", true},
+        {"final sigma", "\xcf\x82", "\xcf\x83", true},
+        {"micro sign and mu", "\xc2\xb5", "\xce\xbc", true},
+        {"Kelvin sign", "\xe2\x84\xaa", "k", true},
+        {"accented and plain e", "\xc3\xa9", "e", false},
+        {"different invalid bytes", "a\xff", "A\xfe", false},
+        {"same invalid bytes", "A\xff", "a\xff", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FoldCaseFully(c.a) == FoldCaseFully(c.b), c.one);
+    }
+}
+
 TEST(ListingOrder, FoldedThenUnfolded) {
     std::vector<std::string> names = {"b", "B", "a.txt", "A.TXT", "_x", "\xff"};
     SortForListing(names);

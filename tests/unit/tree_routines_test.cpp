@@ -128,7 +128,13 @@ public:
     void Kill(const std::string& /*path*/) override {}
     void MkDir(const std::string& /*path*/) override {}
     void RmDir(const std::string& /*path*/) override {}
+    FileDigest DigestFile(const std::string& /*path*/, DigestRead /*read*/) override {
+        throw std::logic_error("unused");
+    }
     DiskFreeCounts GetDiskFreeSpace(const std::string& /*root*/) override { return {}; }
+    DriveFormat GetDriveFormat(const std::string& /*root*/) override {
+        throw std::logic_error("unused");
+    }
     int GetDriveType(const std::string& /*root*/) override { return kDriveFixed; }
     int ShellExecute(const std::string& /*file*/, const std::string& /*directory*/,
                      int /*showCommand*/) override {

@@ -154,6 +154,15 @@ void Runner::Execute(const Statement& s) {
         if (s.Arg(1) != "fail")
             mb = std::strtod(s.Arg(1).c_str(), nullptr);
         plan_.freeMB[LetterOf(s.Arg(0))] = mb;
+    } else if (k == "capacity") {
+        plan_.diskSizes[LetterOf(s.Arg(0))] = {std::strtoull(s.Arg(1).c_str(), nullptr, 10),
+                                               std::strtoull(s.Arg(2).c_str(), nullptr, 10)};
+    } else if (k == "filesystem") {
+        plan_.fileSystems[LetterOf(s.Arg(0))] = s.Arg(1) == "fat"     ? FileSystemKind::Fat
+                                                : s.Arg(1) == "exfat" ? FileSystemKind::ExFat
+                                                                      : FileSystemKind::Other;
+    } else if (k == "corrupt") {
+        plan_.corrupted.insert(headless::FaultKey(s.Arg(0)));
     } else if (k == "dir") {
         sandbox_.MakeDir(s.Arg(0));
     } else if (k == "file") {

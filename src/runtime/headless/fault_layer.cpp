@@ -194,6 +194,27 @@ void FaultLayer::RmDir(const std::string& path) {
     inner_.RmDir(path);
 }
 
+FileDigest FaultLayer::DigestFile(const std::string& path, DigestRead read) {
+    CheckReady(path);
+    FileDigest digest = inner_.DigestFile(path, read);
+    if (read == DigestRead::FromDevice && plan_.corrupted.count(FaultKey(path)) != 0)
+        digest.hash = ~digest.hash;
+    return digest;
+}
+
+DriveFormat FaultLayer::GetDriveFormat(const std::string& root) {
+    CheckReady(root);
+    DriveFormat format = inner_.GetDriveFormat(root);
+    const char letter = DriveLetterOf(root);
+    if (auto size = plan_.diskSizes.find(letter); size != plan_.diskSizes.end()) {
+        format.capacity = size->second.capacity;
+        format.allocationUnit = size->second.allocationUnit;
+    }
+    if (auto kind = plan_.fileSystems.find(letter); kind != plan_.fileSystems.end())
+        format.kind = kind->second;
+    return format;
+}
+
 DiskFreeCounts FaultLayer::GetDiskFreeSpace(const std::string& root) {
     char letter = DriveLetterOf(root);
     if (letter == 0 || plan_.notReady.count(letter) != 0)

@@ -1,12 +1,14 @@
 #pragma once
 // A file-system decorator that plays the faults of a scenario over the real service: injected
-// failures of single operations, attributes the host cannot hold, the free space each drive
-// reports, drives without a disk, and the opening of files, which never starts a program here.
+// failures of single operations, attributes the host cannot hold, the free space, size and file
+// system each drive reports, files that read back from their disk otherwise than they were
+// written, drives without a disk, and the opening of files, which never starts a program here.
 
 #include "runtime/headless/transcript.h"
 #include "services/error.h"
 #include "services/file_system.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +32,10 @@ struct FaultPlan {
         std::optional<bool> hidden;
         std::optional<bool> system;
     };
+    struct DiskSize {
+        std::uint64_t capacity = 0;
+        std::uint64_t allocationUnit = 0;
+    };
 
     std::vector<Failure> failures;
     // By path, folded to lower case.
@@ -37,6 +43,13 @@ struct FaultPlan {
     // Free megabytes by drive letter; a drive not named has the default. Empty: the query fails.
     std::map<char, std::optional<double>> freeMB;
     double defaultFreeMB = 1000;
+    // The size and the file system of each drive's disk by letter; a drive not named reports
+    // its host folder's.
+    std::map<char, DiskSize> diskSizes;
+    std::map<char, FileSystemKind> fileSystems;
+    // Files whose bytes, read back from their disk, are not those that were written, by FaultKey:
+    // every digest read from the device comes out otherwise than the file's.
+    std::set<std::string> corrupted;
     std::set<char> notReady;
     int shellResult = 42;
 
@@ -69,7 +82,9 @@ public:
     void Kill(const std::string& path) override;
     void MkDir(const std::string& path) override;
     void RmDir(const std::string& path) override;
+    FileDigest DigestFile(const std::string& path, DigestRead read) override;
     DiskFreeCounts GetDiskFreeSpace(const std::string& root) override;
+    DriveFormat GetDriveFormat(const std::string& root) override;
     int GetDriveType(const std::string& root) override { return inner_.GetDriveType(root); }
     std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }
     void BeginFolderScope() override { inner_.BeginFolderScope(); }

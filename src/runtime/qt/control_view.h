@@ -1,60 +1,76 @@
 #pragma once
 // The base of every control's view: it keeps one widget in step with one control model through
-// the model's view hook. Place, size, visibility and font follow the declaration; each kind of
-// view adds its own state. A view forwards the user's gestures to the model's entry points,
-// always through QtDialogs::Dispatch.
+// the states the program thread sends (ControlState), never reading the model itself. Place,
+// size, visibility and font follow the declaration and the state; each kind of view adds its
+// own part. A view forwards the user's gestures to the model's entry points as events posted
+// to the program thread (Gesture).
 
-#include "controls/control.h"
+#include "runtime/qt/pictures.h"
 #include "runtime/qt/twips.h"
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
 namespace tavix {
 
-class QtDialogs;
+class QtRuntime;
 
 struct ViewContext {
-    QtDialogs& dialogs;
+    QtRuntime& runtime;
+    WindowId window; // the window the views are in, whose events their gestures are
     TwipsScale scale;
 };
 
 class ControlView {
 public:
-    ControlView(Control& control, QWidget& widget, const ViewContext& context);
-    virtual ~ControlView();
+    ControlView(const ControlPicture& picture, QWidget& widget, const ViewContext& context);
+    virtual ~ControlView() = default;
     ControlView(const ControlView&) = delete;
     ControlView& operator=(const ControlView&) = delete;
 
-    Control& Model() const { return control_; }
+    const ControlLook& Look() const { return look_; }
+    // The model's state as last sent.
+    const ControlState& ModelState() const { return state_; }
     QWidget& Widget() const { return widget_; }
-    // Stops following the model: the window is going away while the model stays.
-    void Detach();
+
+    // A change of the model, with the state it left the model in.
+    void Update(ModelChange change, ControlState state);
 
 protected:
     // Called by each kind of view at the end of its constructor: takes the declared look and the
-    // model's present state, then follows the model.
+    // state of the picture.
     void Attach();
-    // The kind's own part of a change (content, selection, caption, ...).
+    // The kind's own part of a change (content, selection, caption, ...), from ModelState().
     virtual void Sync(ModelChange change) = 0;
     // Places the widget at the model's bounds; a view that sizes itself overrides this.
     virtual void ApplyGeometry();
-    // Dispatches a user gesture on this control.
-    void Gesture(const std::function<void()>& handler) const;
+    // Posts a user gesture on this control: `handler` runs on the program thread.
+    void Gesture(std::function<void()> handler);
+    // For a view whose widget changes at the user's hand (a text box, a list box, a drive
+    // selector): while its gestures are on their way the widget keeps what the user did, and the
+    // model's changes wait; once the last is through, the widget shows the model again, also
+    // where the model refused the user's choice.
+    void KeepInputWhileGesturing() { keepsInput_ = true; }
 
+    // The kind's own part of ModelState().
+    template <class Shown> const Shown& Showing() const { return std::get<Shown>(state_.shown); }
     const ViewContext& Context() const { return context_; }
 
 private:
-    void OnChange(ModelChange change);
+    void GesturesThrough();
 
-    Control& control_;
+    ControlLook look_;
+    ControlState state_;
     QWidget& widget_;
     ViewContext context_;
-    bool attached_ = false;
+    bool keepsInput_ = false;
+    int gesturesOnTheirWay_ = 0;
+    std::vector<ModelChange> waiting_;
 };
 
 // The view of a control, a child of `parent`; Qt owns it.
-ControlView* CreateView(Control& control, QWidget& parent, const ViewContext& context);
+ControlView* CreateView(const ControlPicture& picture, QWidget& parent, const ViewContext& context);
 
 } // namespace tavix

@@ -13,34 +13,88 @@
 namespace tavix {
 
 namespace {
+
 constexpr float kIndentTwips = 150; // one step of the tree's indentation
+
+// The keys that move the highlight, as the list's own keyboard handling does.
+enum class HighlightMove { Up, Down, PageUp, PageDown, Home, End };
+
+std::optional<HighlightMove> MoveOfKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+        return HighlightMove::Up;
+    case Qt::Key_Down:
+        return HighlightMove::Down;
+    case Qt::Key_PageUp:
+        return HighlightMove::PageUp;
+    case Qt::Key_PageDown:
+        return HighlightMove::PageDown;
+    case Qt::Key_Home:
+        return HighlightMove::Home;
+    case Qt::Key_End:
+        return HighlightMove::End;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The entry a move highlights, from the one highlighted when the move is taken; a page is
+// `page` rows.
+int Highlighted(const DirList& dirs, HighlightMove move, int page) {
+    const int first = -dirs.AncestorCount();
+    const int last = dirs.ListCount() - 1;
+    const int now = dirs.ListIndex();
+    int next = now;
+    switch (move) {
+    case HighlightMove::Up:
+        next = now - 1;
+        break;
+    case HighlightMove::Down:
+        next = now + 1;
+        break;
+    case HighlightMove::PageUp:
+        next = now - page;
+        break;
+    case HighlightMove::PageDown:
+        next = now + page;
+        break;
+    case HighlightMove::Home:
+        next = first;
+        break;
+    case HighlightMove::End:
+        next = last;
+        break;
+    }
+    return std::clamp(next, first, last);
+}
+
 } // namespace
 
-DirListItems::DirListItems(const DirList& dirs, int indentStep, QObject* parent)
-    : ModelListItems(parent), dirs_(dirs), indentStep_(indentStep) {
+DirListItems::DirListItems(const ControlState& state, int indentStep, QObject* parent)
+    : ModelListItems(parent), state_(state), indentStep_(indentStep) {
     const QStyle& style = *QApplication::style();
     openFolder_ = style.standardIcon(QStyle::SP_DirOpenIcon);
     closedFolder_ = style.standardIcon(QStyle::SP_DirClosedIcon);
 }
 
 int DirListItems::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : dirs_.AncestorCount() + dirs_.ListCount();
+    return parent.isValid() ? 0 : AncestorCount() + static_cast<int>(Listing().subdirs->size());
 }
 
 QVariant DirListItems::data(const QModelIndex& index, int role) const {
     const int row = index.row();
-    const int ancestors = dirs_.AncestorCount();
-    if (!index.isValid() || row >= ancestors + dirs_.ListCount())
+    const int ancestors = AncestorCount();
+    if (!index.isValid() || row >= rowCount())
         return {};
     const bool ancestor = row < ancestors;
     switch (role) {
     case Qt::DisplayRole:
-        return Shown(ancestor ? dirs_.AncestorName(ancestors - row)
-                              : dirs_.SubdirName(row - ancestors));
+        return Shown(ancestor ? Listing().ancestors[static_cast<std::size_t>(row)]
+                              : (*Listing().subdirs)[static_cast<std::size_t>(row - ancestors)]);
     case Qt::DecorationRole:
         return ancestor ? openFolder_ : closedFolder_;
     case kSelectedRole:
-        return EntryOfRow(row) == dirs_.ListIndex();
+        return EntryOfRow(row) == Listing().listIndex;
     case kIndentRole:
         return std::min(row, ancestors) * indentStep_;
     default:
@@ -48,11 +102,12 @@ QVariant DirListItems::data(const QModelIndex& index, int role) const {
     }
 }
 
-DirListView::DirListView(DirList& dirs, QWidget& parent, const ViewContext& context)
-    : QListView(&parent), ControlView(dirs, *this, context), dirs_(dirs),
-      items_(new DirListItems(dirs, context.scale.XPixels(kIndentTwips), this)) {
+DirListView::DirListView(const ControlPicture& picture, QWidget& parent, const ViewContext& context)
+    : QListView(&parent), ControlView(picture, *this, context),
+      dirs_(static_cast<DirList&>(*picture.control)),
+      items_(new DirListItems(ModelState(), context.scale.XPixels(kIndentTwips), this)) {
     ConfigureModelList(*this, *items_);
-    ApplyColours(*this, dirs, {QPalette::Base, QPalette::Text});
+    ApplyColours(*this, picture.look, {QPalette::Base, QPalette::Text});
     Attach();
 }
 
@@ -62,71 +117,58 @@ void DirListView::Sync(ModelChange change) {
         scrollToTop();
     }
     if (change == ModelChange::Content || change == ModelChange::Selection) {
-        const QModelIndex highlighted = items_->index(items_->RowOfEntry(dirs_.ListIndex()));
+        const QModelIndex highlighted =
+            items_->index(items_->RowOfEntry(Showing<DirListShown>().listIndex));
         setCurrentIndex(highlighted);
         scrollTo(highlighted);
         viewport()->update();
     }
 }
 
-std::optional<int> DirListView::EntryAt(QPoint point) const {
+void DirListView::EntryGesture(QPoint point, std::function<void(DirList&, int)> gesture) {
     const QModelIndex at = indexAt(point);
     if (!at.isValid())
-        return std::nullopt;
-    return items_->EntryOfRow(at.row());
+        return;
+    const DirListShown& shown = Showing<DirListShown>();
+    const int entry = items_->EntryOfRow(at.row());
+    const std::string subdir =
+        entry >= 0 ? (*shown.subdirs)[static_cast<std::size_t>(entry)] : std::string();
+    Gesture([&dirs = dirs_, entry, path = shown.path, subdir, gesture] {
+        if (dirs.Path() != path)
+            return;
+        if (entry >= 0 && (entry >= dirs.ListCount() || dirs.SubdirName(entry) != subdir))
+            return;
+        gesture(dirs, entry);
+    });
 }
 
 void DirListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (auto entry = EntryAt(event->position().toPoint()))
-        Gesture([this, i = *entry] { dirs_.UserHighlight(i); });
+    EntryGesture(event->position().toPoint(),
+                 [](DirList& dirs, int entry) { dirs.UserHighlight(entry); });
 }
 
 void DirListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (auto entry = EntryAt(event->position().toPoint()))
-        Gesture([this, i = *entry] { dirs_.UserOpen(i); });
+    EntryGesture(event->position().toPoint(),
+                 [](DirList& dirs, int entry) { dirs.UserOpen(entry); });
 }
 
 void DirListView::keyPressEvent(QKeyEvent* event) {
-    // The arrows and paging keys move the highlight, as the list's own keyboard handling; every
-    // key that types a character, Enter among them, is the program's KeyPress.
-    const int first = -dirs_.AncestorCount();
-    const int last = dirs_.ListCount() - 1;
-    const int now = dirs_.ListIndex();
-    std::optional<int> next;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        next = now - 1;
-        break;
-    case Qt::Key_Down:
-        next = now + 1;
-        break;
-    case Qt::Key_PageUp:
-        next = now - RowsPerPage(*this);
-        break;
-    case Qt::Key_PageDown:
-        next = now + RowsPerPage(*this);
-        break;
-    case Qt::Key_Home:
-        next = first;
-        break;
-    case Qt::Key_End:
-        next = last;
-        break;
-    default:
-        break;
-    }
-    if (next) {
-        Gesture([this, i = std::clamp(*next, first, last)] { dirs_.UserHighlight(i); });
+    // The arrows and paging keys move the highlight, from where it is when the key is taken;
+    // every key that types a character, Enter among them, is the program's KeyPress.
+    if (const std::optional<HighlightMove> move = MoveOfKey(event->key())) {
+        Gesture([&dirs = dirs_, move = *move, page = RowsPerPage(*this)] {
+            dirs.UserHighlight(Highlighted(dirs, move, page));
+        });
         return;
     }
     const int code = CharCode(*event);
     if (code < 0)
         return event->ignore();
-    Gesture([this, code] { dirs_.UserKeyPress(code); });
+    Gesture([&dirs = dirs_, code] { dirs.UserKeyPress(code); });
 }
 
 } // namespace tavix

@@ -9,6 +9,7 @@
 
 #include <QIcon>
 
+#include <functional>
 #include <optional>
 
 namespace tavix {
@@ -17,16 +18,20 @@ namespace tavix {
 // subfolders 0 .. ListCount - 1. So the model's entry of a row is row - AncestorCount.
 class DirListItems : public ModelListItems {
 public:
-    DirListItems(const DirList& dirs, int indentStep, QObject* parent);
+    // `state` is the view's, the directory list's as last sent.
+    DirListItems(const ControlState& state, int indentStep, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    int EntryOfRow(int row) const { return row - dirs_.AncestorCount(); }
-    int RowOfEntry(int entry) const { return entry + dirs_.AncestorCount(); }
+    int EntryOfRow(int row) const { return row - AncestorCount(); }
+    int RowOfEntry(int entry) const { return entry + AncestorCount(); }
 
 private:
-    const DirList& dirs_;
+    const DirListShown& Listing() const { return std::get<DirListShown>(state_.shown); }
+    int AncestorCount() const { return static_cast<int>(Listing().ancestors.size()); }
+
+    const ControlState& state_;
     int indentStep_;
     QIcon openFolder_;
     QIcon closedFolder_;
@@ -34,7 +39,7 @@ private:
 
 class DirListView : public QListView, public ControlView {
 public:
-    DirListView(DirList& dirs, QWidget& parent, const ViewContext& context);
+    DirListView(const ControlPicture& picture, QWidget& parent, const ViewContext& context);
 
 protected:
     void Sync(ModelChange change) override;
@@ -45,10 +50,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The model's entry at a point, or nothing (the point is below the last row).
-    std::optional<int> EntryAt(QPoint point) const;
+    // Posts a gesture aimed at the entry under a point, if any: it reaches the model only while
+    // the list still shows the same folder and, for a subfolder, the same one at that place.
+    void EntryGesture(QPoint point, std::function<void(DirList&, int)> gesture);
 
-    DirList& dirs_;
+    DirList& dirs_; // reached only inside gestures, on the program thread
     DirListItems* items_;
 };
 

@@ -9,27 +9,30 @@
 namespace tavix {
 
 int FileListItems::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : files_.ListCount();
+    return parent.isValid() ? 0 : static_cast<int>(Names().size());
 }
 
 QVariant FileListItems::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= files_.ListCount())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
+    const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return Shown(files_.List(index.row()));
+        return Shown(Names()[row]);
     case kSelectedRole:
-        return files_.Selected(index.row());
+        return Listing().selected[row] != 0;
     default:
         return {};
     }
 }
 
-FileListView::FileListView(FileList& files, QWidget& parent, const ViewContext& context)
-    : QListView(&parent), ControlView(files, *this, context), files_(files),
-      items_(new FileListItems(files, this)) {
+FileListView::FileListView(const ControlPicture& picture, QWidget& parent,
+                           const ViewContext& context)
+    : QListView(&parent), ControlView(picture, *this, context),
+      files_(static_cast<FileList&>(*picture.control)),
+      items_(new FileListItems(ModelState(), this)) {
     ConfigureModelList(*this, *items_);
-    ApplyColours(*this, files, {QPalette::Base, QPalette::Text});
+    ApplyColours(*this, picture.look, {QPalette::Base, QPalette::Text});
     Attach();
 }
 
@@ -41,7 +44,7 @@ void FileListView::Sync(ModelChange change) {
         scrollToTop();
         [[fallthrough]];
     case ModelChange::Focus: {
-        const QModelIndex focus = items_->index(files_.ListIndex());
+        const QModelIndex focus = items_->index(Showing<FileListShown>().focus);
         setCurrentIndex(focus);
         if (focus.isValid())
             scrollTo(focus);
@@ -56,33 +59,41 @@ void FileListView::Sync(ModelChange change) {
     }
 }
 
+void FileListView::RowGesture(int row, std::function<void(FileList&, int)> gesture) {
+    const FileListShown& shown = Showing<FileListShown>();
+    Gesture([&files = files_, row, path = shown.path,
+             name = (*shown.names)[static_cast<std::size_t>(row)], gesture] {
+        if (files.Path() == path && row < files.ListCount() && files.List(row) == name)
+            gesture(files, row);
+    });
+}
+
 void FileListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex at = indexAt(event->position().toPoint());
     if (!at.isValid())
         return;
-    const int row = at.row();
-    dragRow_ = row;
+    dragRow_ = at.row();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    Gesture([this, row, mods] {
+    RowGesture(at.row(), [mods](FileList& files, int row) {
         if (mods & Qt::ShiftModifier)
-            files_.UserShiftClick(row);
+            files.UserShiftClick(row);
         else if (mods & Qt::ControlModifier)
-            files_.UserCtrlClick(row);
+            files.UserCtrlClick(row);
         else
-            files_.UserClick(row);
+            files.UserClick(row);
     });
 }
 
 void FileListView::mouseMoveEvent(QMouseEvent* event) {
     if (dragRow_ < 0 || !(event->buttons() & Qt::LeftButton))
         return;
-    const int row = RowForDrag(*this, event->position().toPoint(), files_.ListCount());
+    const int row = RowForDrag(*this, event->position().toPoint(), items_->rowCount());
     if (row < 0 || row == dragRow_)
         return;
     dragRow_ = row;
-    Gesture([this, row] { files_.UserDragTo(row); });
+    RowGesture(row, [](FileList& files, int to) { files.UserDragTo(to); });
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -97,7 +108,7 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!at.isValid())
         return;
     dragRow_ = at.row();
-    Gesture([this, row = at.row()] { files_.UserDoubleClick(row); });
+    RowGesture(at.row(), [](FileList& files, int row) { files.UserDoubleClick(row); });
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
@@ -107,10 +118,10 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         return event->ignore();
     if (keyCode != 0) {
         const int shift = ShiftState(event->modifiers());
-        Gesture([this, keyCode, shift] { files_.UserKeyDown(keyCode, shift); });
+        Gesture([&files = files_, keyCode, shift] { files.UserKeyDown(keyCode, shift); });
     }
     if (charCode >= 0)
-        Gesture([this, charCode] { files_.UserKeyPress(charCode); });
+        Gesture([&files = files_, charCode] { files.UserKeyPress(charCode); });
 }
 
 } // namespace tavix

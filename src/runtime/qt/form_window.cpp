@@ -1,11 +1,12 @@
 #include "runtime/qt/form_window.h"
 
-#include "controls/simple_controls.h"
 #include "runtime/qt/look.h"
-#include "runtime/qt/qt_dialogs.h"
+#include "runtime/qt/qt_runtime.h"
+#include "runtime/qt/simple_views.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace tavix {
 
 namespace {
 
-Qt::WindowFlags FlagsOf(const Form& form) {
+Qt::WindowFlags FlagsOf(const FormPicture& form) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (form.minButton)
@@ -31,38 +32,33 @@ constexpr int kRestoreAttempts = 3;
 
 } // namespace
 
-FormWindow::FormWindow(Form& form, QtDialogs& dialogs)
-    : QMainWindow(nullptr, FlagsOf(form)), form_(form),
-      dialogs_(dialogs), context_{dialogs, TwipsScale()}, client_(new QWidget(this)) {
-    setObjectName(QString::fromStdString(form.Name()));
-    setWindowTitle(Shown(form.Caption()));
+FormWindow::FormWindow(FormPicture picture, QtRuntime& runtime)
+    : QMainWindow(nullptr, FlagsOf(picture)), picture_(std::move(picture)),
+      runtime_(runtime), context_{runtime, picture_.window, TwipsScale()},
+      client_(new QWidget(this)) {
+    setObjectName(QString::fromStdString(picture_.name));
+    setWindowTitle(Shown(picture_.caption));
     QPalette palette = client_->palette();
-    palette.setColor(QPalette::Window, ColourOf(form.background));
+    palette.setColor(QPalette::Window, ColourOf(picture_.background));
     client_->setPalette(palette);
     client_->setAutoFillBackground(true);
     client_->installEventFilter(this);
     setCentralWidget(client_);
-    if (!form.Menus().empty())
-        menus_ = std::make_unique<MenuBarView>(form, *menuBar(), dialogs);
-
-    for (Control* control : form.Controls()) {
-        if (control->Visible())
-            CreateView(*control);
-        else
-            WatchUntilVisible(*control);
-    }
+    if (!picture_.menus.empty())
+        menus_ = std::make_unique<MenuBarView>(picture_.menus, *menuBar(), context_);
+    for (const ControlPicture& control : picture_.controls)
+        MakeView(control);
+    // The views keep what they show from here on; a listing kept here would never be let go.
+    picture_.controls.clear();
+    picture_.menus.clear();
     ApplyTabOrder();
 
-    outerSize_ = QSize(context_.scale.XPixels(form.window.width),
-                       context_.scale.YPixels(form.window.height));
+    outerSize_ = QSize(context_.scale.XPixels(picture_.outer.width),
+                       context_.scale.YPixels(picture_.outer.height));
     normalSize_ = SizeShowingControls(outerSize_);
     restoreSize_.setSingleShot(true);
     restoreSize_.setInterval(kRestoreDelayMs);
     connect(&restoreSize_, &QTimer::timeout, this, &FormWindow::KeepFixedBorder);
-}
-
-FormWindow::~FormWindow() {
-    Detach();
 }
 
 ControlView* FormWindow::ViewOf(const Control& control) const {
@@ -70,41 +66,39 @@ ControlView* FormWindow::ViewOf(const Control& control) const {
     return it == views_.end() ? nullptr : it->second;
 }
 
-void FormWindow::CreateView(Control& control) {
-    views_[&control] = tavix::CreateView(control, *client_, context_);
+void FormWindow::MakeView(const ControlPicture& control) {
+    views_[control.control] = CreateView(control, *client_, context_);
 }
 
-void FormWindow::WatchUntilVisible(Control& control) {
-    waiting_.push_back(&control);
-    control.SetViewHook([this, &control](ModelChange change) {
-        if (change != ModelChange::Visibility || !control.Visible())
-            return;
-        // The view replaces this hook, so it is made once the running hook has returned.
-        QMetaObject::invokeMethod(
-            this,
-            [this, &control] {
-                if (detached_ || ViewOf(control) || !control.Visible())
-                    return;
-                std::erase(waiting_, &control);
-                CreateView(control);
-                ApplyTabOrder();
-            },
-            Qt::QueuedConnection);
-    });
+void FormWindow::ShowControl(ControlPicture picture) {
+    if (ViewOf(*picture.control))
+        return;
+    MakeView(picture);
+    ApplyTabOrder();
+}
+
+void FormWindow::UpdateControl(const Control& control, ModelChange change, ControlState state) {
+    if (ControlView* view = ViewOf(control))
+        view->Update(change, std::move(state));
+}
+
+void FormWindow::UpdateMenu(const MenuItem& item, bool checked) {
+    if (menus_)
+        menus_->Update(item, checked);
 }
 
 void FormWindow::ApplyTabOrder() {
     std::vector<ControlView*> ordered;
     for (const auto& [control, view] : views_)
-        if (control->tabIndex >= 0)
+        if (view->Look().tabIndex >= 0)
             ordered.push_back(view);
     std::sort(ordered.begin(), ordered.end(), [](ControlView* a, ControlView* b) {
-        return a->Model().tabIndex < b->Model().tabIndex;
+        return a->Look().tabIndex < b->Look().tabIndex;
     });
     for (std::size_t i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(&ordered[i - 1]->Widget(), &ordered[i]->Widget());
     for (ControlView* view : ordered) {
-        if (!view->Model().Visible() || view->Widget().focusPolicy() == Qt::NoFocus)
+        if (!view->ModelState().visible || view->Widget().focusPolicy() == Qt::NoFocus)
             continue;
         if (!focusWidget())
             view->Widget().setFocus(Qt::OtherFocusReason);
@@ -113,37 +107,53 @@ void FormWindow::ApplyTabOrder() {
 }
 
 void FormWindow::Open() {
-    move(context_.scale.XPixels(form_.window.left), context_.scale.YPixels(form_.window.top));
-    if (form_.maxButton)
+    move(context_.scale.XPixels(picture_.outer.left), context_.scale.YPixels(picture_.outer.top));
+    if (picture_.maxButton)
         resize(normalSize_);
     else
         setFixedSize(normalSize_);
+    // The client area takes its size from the layout, which a hidden window runs on demand.
+    layout()->activate();
+    ReportClientSize([window = QPointer<FormWindow>(this)] {
+        if (window)
+            window->Reveal();
+    });
+}
+
+void FormWindow::Reveal() {
+    if (revealed_ || closed_)
+        return;
+    revealed_ = true;
     show();
+    activateWindow();
     QTimer::singleShot(0, this, &FormWindow::FitToFrame);
 }
 
-void FormWindow::Detach() {
-    if (detached_)
+void FormWindow::Raise() {
+    if (closed_ || !revealed_)
         return;
-    detached_ = true;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void FormWindow::Close() {
+    if (closed_)
+        return;
+    closed_ = true;
     restoreSize_.stop();
-    for (const auto& [control, view] : views_)
-        view->Detach();
-    for (Control* control : waiting_)
-        control->SetViewHook(nullptr);
-    waiting_.clear();
-    if (menus_)
-        menus_->Detach();
+    hide();
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == client_ && event->type() == QEvent::Resize)
+    if (watched == client_ && event->type() == QEvent::Resize && revealed_)
         ReportClientSize();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void FormWindow::ReportClientSize() {
-    if (detached_)
+void FormWindow::ReportClientSize(std::function<void()> then) {
+    if (closed_)
         return;
     // A minimised window has no client area.
     const bool minimised = windowState() & Qt::WindowMinimized;
@@ -153,7 +163,9 @@ void FormWindow::ReportClientSize() {
         return;
     reportedHeight_ = height;
     reportedWidth_ = width;
-    dialogs_.Dispatch([this, height, width] { form_.UserResize(height, width); });
+    runtime_.Dispatch(
+        picture_.window, [form = picture_.form, height, width] { form->UserResize(height, width); },
+        std::move(then));
 }
 
 void FormWindow::changeEvent(QEvent* event) {
@@ -161,31 +173,31 @@ void FormWindow::changeEvent(QEvent* event) {
         restoreAttempts_ = 0;
         if (!NormalState())
             restoreSize_.stop();
-        ReportClientSize();
+        if (revealed_)
+            ReportClientSize();
     }
     QMainWindow::changeEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
-    // The window goes away on the program's terms: a dialog is unloaded, the main window ends
-    // the program. Nothing closes while an event is being handled (a message box is open).
+    // The window goes away on the program's terms, as an event of its own: a dialog is
+    // unloaded, the main window ends the program. Nothing closes while the program waits on a
+    // box; a close given while it works waits its turn like any gesture.
     event->ignore();
-    if (detached_ || dialogs_.Busy())
-        return;
-    dialogs_.WindowClosedByUser(form_);
+    if (!closed_ && !runtime_.Asking())
+        runtime_.WindowClosedByUser(picture_.window, *picture_.form);
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !detached_) {
-        for (Control* control : form_.Controls()) {
-            if (control->Kind() != ControlKind::Button || !control->Visible())
+    if (enter && !closed_) {
+        for (const auto& [control, view] : views_) {
+            if (!view->Look().isDefault || !view->ModelState().visible)
                 continue;
-            auto& button = static_cast<Button&>(*control);
-            if (!button.isDefault)
-                continue;
-            dialogs_.Dispatch([&button] { button.UserClick(); });
-            return;
+            if (auto* button = dynamic_cast<ButtonView*>(view)) {
+                button->Press();
+                return;
+            }
         }
     }
     QMainWindow::keyPressEvent(event);
@@ -200,7 +212,7 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
     FitToFrame();
     if (size() == normalSize_)
         restoreAttempts_ = 0;
-    else if (form_.maxButton && NormalState() && isVisible())
+    else if (picture_.maxButton && NormalState() && isVisible())
         restoreSize_.start();
     QMainWindow::resizeEvent(event);
 }
@@ -215,7 +227,7 @@ void FormWindow::FitToFrame() {
     normalSize_ = SizeShowingControls(outerSize_ - frame);
     if (!NormalState())
         return;
-    if (form_.maxButton)
+    if (picture_.maxButton)
         resize(normalSize_);
     else
         setFixedSize(normalSize_);
@@ -226,14 +238,14 @@ QSize FormWindow::SizeShowingControls(QSize size) const {
     // keep their declared places, and a declared size taken as the outer one can leave the
     // lowest of them (a dialog's only way out) below the frame: such a window grows to hold
     // every visible control, with a margin like the one on the left.
-    if (form_.Resize)
+    if (picture_.laysOutOnResize)
         return size;
     QRect extent;
     int margin = -1;
-    for (const Control* control : form_.Controls()) {
-        if (!control->Visible())
+    for (const auto& [control, view] : views_) {
+        if (!view->ModelState().visible)
             continue;
-        const QRect bounds = context_.scale.Rect(control->Bounds());
+        const QRect bounds = context_.scale.Rect(view->ModelState().bounds);
         extent |= bounds;
         margin = margin < 0 ? bounds.left() : std::min(margin, bounds.left());
     }
@@ -249,7 +261,7 @@ bool FormWindow::NormalState() const {
 }
 
 void FormWindow::KeepFixedBorder() {
-    if (detached_ || !NormalState() || size() == normalSize_)
+    if (closed_ || !NormalState() || size() == normalSize_)
         return;
     if (restoreAttempts_ >= kRestoreAttempts)
         return;

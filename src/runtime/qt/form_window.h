@@ -1,38 +1,49 @@
 #pragma once
-// The window of a form, drawn from its declaration: caption, place and outer size, background,
-// border and title-bar buttons, the menu bar, and a view for every control. Every size change
-// of the client area (the part below the menu bar) is the form's Resize.
+// The window of a form, drawn from its picture: caption, place and outer size, background,
+// border and title-bar buttons, the menu bar, and a view for every visible control. It follows
+// the form through the updates the program thread sends, and posts the user's gestures to the
+// program thread as events of this window. Every size change of the client area (the part
+// below the menu bar) is the form's Resize.
 
-#include "controls/form.h"
 #include "runtime/qt/control_view.h"
 #include "runtime/qt/menu_bar_view.h"
+#include "runtime/qt/pictures.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace tavix {
 
-class QtDialogs;
+class QtRuntime;
 
 class FormWindow : public QMainWindow {
     Q_OBJECT
 public:
-    FormWindow(Form& form, QtDialogs& dialogs);
-    ~FormWindow() override;
+    FormWindow(FormPicture picture, QtRuntime& runtime);
 
-    Form& Model() const { return form_; }
+    const std::string& FormName() const { return picture_.name; }
+    WindowId Id() const { return picture_.window; }
     // The view of a control, nullptr for a control that has never been visible.
     ControlView* ViewOf(const Control& control) const;
     QWidget& ClientArea() const { return *client_; }
 
-    // Shows the window at its declared place, the first control of the tab order focused.
+    // Lays the window out at its declared place and size, the first control of the tab order
+    // focused, and tells the form its client size; the window shows once the form has placed
+    // its controls for that size, so that its first paint is the laid-out one.
     void Open();
-    // Stops following the form: the window is going away while the form stays.
-    void Detach();
+    // Brings the window to the front, restored when minimised.
+    void Raise();
+    // Hides the window and stops taking gestures: the program has unloaded the form.
+    void Close();
+
+    // What the program thread sends.
+    void ShowControl(ControlPicture picture);
+    void UpdateControl(const Control& control, ModelChange change, ControlState state);
+    void UpdateMenu(const MenuItem& item, bool checked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,12 +54,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void CreateView(Control& control);
-    // A control declared invisible gets its view when it first becomes visible: the forms'
-    // hidden enumerators change thousands of times in a folder walk and are never shown.
-    void WatchUntilVisible(Control& control);
+    void MakeView(const ControlPicture& control);
     void ApplyTabOrder();
-    void ReportClientSize();
+    // Tells the form the client area's size, when it changed; `then` runs once the form has
+    // handled it.
+    void ReportClientSize(std::function<void()> then = {});
+    void Reveal();
     // The declared size is the outer one, frame and title bar included; the frame is known only
     // once the window manager has framed the window.
     void FitToFrame();
@@ -57,14 +68,14 @@ private:
     bool NormalState() const;
     void KeepFixedBorder();
 
-    Form& form_;
-    QtDialogs& dialogs_;
+    FormPicture picture_;
+    QtRuntime& runtime_;
     ViewContext context_;
     QWidget* client_;
     std::unique_ptr<MenuBarView> menus_;
     std::map<const Control*, ControlView*> views_;
-    std::vector<Control*> waiting_;
-    bool detached_ = false;
+    bool revealed_ = false;
+    bool closed_ = false;
 
     QSize outerSize_;  // the declared size, frame included
     QSize normalSize_; // the window's own size for it, once the frame is known

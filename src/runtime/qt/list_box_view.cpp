@@ -4,30 +4,37 @@
 
 namespace tavix {
 
-ListBoxView::ListBoxView(ListBox& box, QWidget& parent, const ViewContext& context)
-    : QListWidget(&parent), ControlView(box, *this, context), box_(box) {
+ListBoxView::ListBoxView(const ControlPicture& picture, QWidget& parent, const ViewContext& context)
+    : QListWidget(&parent), ControlView(picture, *this, context),
+      box_(static_cast<ListBox&>(*picture.control)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    ApplyColours(*this, box, {QPalette::Base, QPalette::Text});
-    // A click or an arrow key that selects another entry is the user's choice.
+    ApplyColours(*this, picture.look, {QPalette::Base, QPalette::Text});
+    KeepInputWhileGesturing();
+    // A click or an arrow key that selects another entry is the user's choice. It is the entry
+    // the user saw there; one the list no longer holds at that place is chosen no more.
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (syncing_ || row < 0)
             return;
-        Gesture([this, row] { box_.UserSelect(row); });
-        Sync(ModelChange::Selection);
+        Gesture([&box = box_, row, seen = items_.at(static_cast<std::size_t>(row))] {
+            if (row < box.ListCount() && box.List(row) == seen)
+                box.UserSelect(row);
+        });
     });
     Attach();
 }
 
 void ListBoxView::Sync(ModelChange change) {
+    const ListBoxShown& shown = Showing<ListBoxShown>();
     syncing_ = true;
     if (change == ModelChange::Content) {
+        items_ = shown.items;
         clear();
-        for (int i = 0; i < box_.ListCount(); ++i)
-            addItem(Shown(box_.List(i)));
+        for (const std::string& item : items_)
+            addItem(Shown(item));
     }
     if (change == ModelChange::Content || change == ModelChange::Selection) {
-        setCurrentRow(box_.ListIndex());
-        if (box_.ListIndex() < 0)
+        setCurrentRow(shown.listIndex);
+        if (shown.listIndex < 0)
             clearSelection();
     }
     syncing_ = false;

@@ -10,13 +10,16 @@ namespace tavix {
 
 class ListBoxView : public QListWidget, public ControlView {
 public:
-    ListBoxView(ListBox& box, QWidget& parent, const ViewContext& context);
+    ListBoxView(const ControlPicture& picture, QWidget& parent, const ViewContext& context);
 
 protected:
     void Sync(ModelChange change) override;
 
 private:
-    ListBox& box_;
+    ListBox& box_; // reached only inside gestures, on the program thread
+    // The entries the widget shows, which may be older than State() while a gesture is on its
+    // way.
+    std::vector<std::string> items_;
     // True while the widget is being set from the model, whose changes are not gestures.
     bool syncing_ = false;
 };

@@ -45,16 +45,16 @@ QColor ColourOf(Rgb rgb) {
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
-void ApplyColours(QWidget& widget, const Control& control, ColourRoles roles) {
-    if (!control.background && !control.foreground)
+void ApplyColours(QWidget& widget, const ControlLook& look, ColourRoles roles) {
+    if (!look.background && !look.foreground)
         return;
     QPalette palette = widget.palette();
-    if (control.background) {
-        palette.setColor(roles.background, ColourOf(*control.background));
+    if (look.background) {
+        palette.setColor(roles.background, ColourOf(*look.background));
         widget.setAutoFillBackground(true);
     }
-    if (control.foreground)
-        palette.setColor(roles.foreground, ColourOf(*control.foreground));
+    if (look.foreground)
+        palette.setColor(roles.foreground, ColourOf(*look.foreground));
     widget.setPalette(palette);
 }
 

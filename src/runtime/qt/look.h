@@ -1,7 +1,7 @@
 #pragma once
 // How a control's declared look (font, colours, text) becomes a widget's.
 
-#include "controls/control.h"
+#include "runtime/qt/pictures.h"
 
 #include <QFont>
 #include <QPalette>
@@ -25,7 +25,7 @@ struct ColourRoles {
 };
 
 // Applies the control's declared colours; an undeclared colour keeps the platform's.
-void ApplyColours(QWidget& widget, const Control& control, ColourRoles roles);
+void ApplyColours(QWidget& widget, const ControlLook& look, ColourRoles roles);
 
 QColor ColourOf(Rgb rgb);
 

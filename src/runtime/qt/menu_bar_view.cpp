@@ -1,7 +1,7 @@
 #include "runtime/qt/menu_bar_view.h"
 
 #include "runtime/qt/look.h"
-#include "runtime/qt/qt_dialogs.h"
+#include "runtime/qt/qt_runtime.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,64 +14,61 @@ namespace {
 constexpr std::string_view kGapText = "   ";
 } // namespace
 
-MenuBarView::MenuBarView(Form& form, QMenuBar& bar, QtDialogs& dialogs) : dialogs_(dialogs) {
-    for (const auto& title : form.Menus()) {
-        if (title->Caption().empty()) {
-            bar.addAction(Shown(kGapText))->setEnabled(false);
-        } else if (title->Items().empty()) {
-            Follow(*title, *bar.addAction(Shown(title->Caption())));
+MenuBarView::MenuBarView(const std::vector<MenuPicture>& titles, QMenuBar& bar,
+                         const ViewContext& context)
+    : context_(context) {
+    for (const MenuPicture& title : titles) {
+        if (title.caption.empty()) {
+            bar.addAction(QString::fromLatin1(kGapText))->setEnabled(false);
+        } else if (title.items.empty()) {
+            Follow(title, *bar.addAction(Shown(title.caption)));
         } else {
-            QMenu& menu = *bar.addMenu(Shown(title->Caption()));
-            for (const auto& item : title->Items())
-                AddItem(*item, menu);
+            QMenu& menu = *bar.addMenu(Shown(title.caption));
+            for (const MenuPicture& item : title.items)
+                AddItem(item, menu);
         }
     }
 }
 
-MenuBarView::~MenuBarView() {
-    Detach();
-}
-
-void MenuBarView::Detach() {
-    for (MenuItem* item : followed_)
-        item->SetViewHook(nullptr);
-    followed_.clear();
-}
-
-void MenuBarView::AddItem(MenuItem& item, QMenu& menu) {
-    if (!item.Items().empty()) {
-        QMenu& submenu = *menu.addMenu(Shown(item.Caption()));
-        for (const auto& child : item.Items())
-            AddItem(*child, submenu);
+void MenuBarView::AddItem(const MenuPicture& item, QMenu& menu) {
+    if (!item.items.empty()) {
+        QMenu& submenu = *menu.addMenu(Shown(item.caption));
+        for (const MenuPicture& child : item.items)
+            AddItem(child, submenu);
         return;
     }
-    QAction& action = *menu.addAction(Shown(item.Caption()));
-    if (!item.Shortcut().empty()) {
+    QAction& action = *menu.addAction(Shown(item.caption));
+    if (!item.shortcut.empty()) {
         // Window-wide, so that the keys work whichever control has the focus.
         action.setShortcut(
-            QKeySequence(QString::fromStdString(item.Shortcut()), QKeySequence::PortableText));
+            QKeySequence(QString::fromStdString(item.shortcut), QKeySequence::PortableText));
         action.setShortcutContext(Qt::WindowShortcut);
     }
     Follow(item, action);
 }
 
-void MenuBarView::Follow(MenuItem& item, QAction& action) {
-    // An item shows a check mark only while it is checked; Qt's own toggling on a click is put
-    // back to the item's state, which its Click handler decides.
-    auto show = [&item, &action] {
-        action.setCheckable(item.Checked());
-        action.setChecked(item.Checked());
-    };
-    show();
-    item.SetViewHook([show](ModelChange change) {
-        if (change == ModelChange::Checked)
-            show();
+void MenuBarView::Follow(const MenuPicture& item, QAction& action) {
+    followed_[item.item] = {&action, item.checked};
+    ShowChecked(*item.item);
+    QObject::connect(&action, &QAction::triggered, &action, [this, model = item.item] {
+        context_.runtime.Dispatch(context_.window, [model] { model->UserClick(); });
+        // Qt's own toggling on a click is put back: the item's Click handler decides.
+        ShowChecked(*model);
     });
-    followed_.push_back(&item);
-    QObject::connect(&action, &QAction::triggered, &action, [this, &item, show] {
-        dialogs_.Dispatch([&item] { item.UserClick(); });
-        show();
-    });
+}
+
+void MenuBarView::Update(const MenuItem& item, bool checked) {
+    auto it = followed_.find(&item);
+    if (it == followed_.end())
+        return;
+    it->second.checked = checked;
+    ShowChecked(item);
+}
+
+void MenuBarView::ShowChecked(const MenuItem& item) const {
+    const Followed& followed = followed_.at(&item);
+    followed.action->setCheckable(followed.checked);
+    followed.action->setChecked(followed.checked);
 }
 
 } // namespace tavix

@@ -3,8 +3,10 @@
 // titles without a caption as inert gaps, submenus, items with their shortcuts (window-wide)
 // and check marks that follow the items' Checked.
 
-#include "controls/form.h"
+#include "runtime/qt/control_view.h"
+#include "runtime/qt/pictures.h"
 
+#include <map>
 #include <vector>
 
 class QMenuBar;
@@ -13,24 +15,27 @@ class QAction;
 
 namespace tavix {
 
-class QtDialogs;
-
 class MenuBarView {
 public:
-    MenuBarView(Form& form, QMenuBar& bar, QtDialogs& dialogs);
-    ~MenuBarView();
+    MenuBarView(const std::vector<MenuPicture>& titles, QMenuBar& bar, const ViewContext& context);
     MenuBarView(const MenuBarView&) = delete;
     MenuBarView& operator=(const MenuBarView&) = delete;
 
-    // Stops following the menu items: the window is going away while the form stays.
-    void Detach();
+    // An item's Checked changed.
+    void Update(const MenuItem& item, bool checked);
 
 private:
-    void AddItem(MenuItem& item, QMenu& menu);
-    void Follow(MenuItem& item, QAction& action);
+    void AddItem(const MenuPicture& item, QMenu& menu);
+    void Follow(const MenuPicture& item, QAction& action);
+    // Shows a check mark on the item's action only while the item is checked.
+    void ShowChecked(const MenuItem& item) const;
 
-    QtDialogs& dialogs_;
-    std::vector<MenuItem*> followed_;
+    const ViewContext& context_;
+    struct Followed {
+        QAction* action;
+        bool checked;
+    };
+    std::map<const MenuItem*, Followed> followed_;
 };
 
 } // namespace tavix

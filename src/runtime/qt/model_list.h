@@ -1,7 +1,7 @@
 #pragma once
-// What the directory list and file list views share: a list view that reads its model's state
-// directly. The selection is the control model's: rows are painted selected from it, and the
-// view keeps no selection of its own.
+// What the directory list and file list views share: a list view whose rows are read, as they
+// are drawn, from the state its control model last sent. The selection is the control model's:
+// rows are painted selected from it, and the view keeps no selection of its own.
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -22,7 +22,7 @@ public:
                const QModelIndex& index) const override;
 };
 
-// An item model whose rows are read from a control model on demand.
+// An item model whose rows are read from a control model's state on demand.
 class ModelListItems : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;

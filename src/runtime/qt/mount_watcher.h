@@ -1,7 +1,8 @@
 #pragma once
 // Tells when the drives change (a disk was inserted, mounted or removed), so that the drive
 // selectors follow them. The file-system service owns the fact and hands out the descriptor to
-// wait on; this only waits on it in the event loop.
+// wait on; this only waits on it in the GUI thread's event loop, and whoever made it posts the
+// change to the program thread.
 
 #include <QObject>
 

@@ -1,69 +1,75 @@
 #pragma once
-// The dialog service of the Qt runtime: real message and input boxes, the application's mouse
-// pointer, and the windows of the forms. It is also the runtime's gate for events: every user
-// gesture and window event reaches the program through Dispatch, one at a time.
+// The dialog service of the Qt runtime, as the program calls it: on the program thread. Each
+// call is carried out on the GUI thread. A message or input box is asked for there and the
+// program thread waits for its answer, as the program waits for a modal box; the pointer, and
+// the showing and unloading of forms, are sent there without waiting. The windows follow their
+// forms through the forms' view hooks (FormFeed), which run on the program thread too.
 
+#include "runtime/qt/form_feed.h"
+#include "runtime/qt/screen_link.h"
 #include "services/dialogs.h"
 
-#include <QPointer>
-#include <QWidget>
-
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <vector>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
 
 namespace tavix {
 
-class FormWindow;
-
 class QtDialogs : public Dialogs {
 public:
-    QtDialogs() = default;
-    ~QtDialogs() override;
-    QtDialogs(const QtDialogs&) = delete;
-    QtDialogs& operator=(const QtDialogs&) = delete;
+    explicit QtDialogs(ScreenLink screen) : screen_(screen) {}
 
+    // The program thread's calls.
     Answer MessageBox(std::string_view prompt, MessageStyle style, std::string_view title) override;
     std::string InputBox(std::string_view prompt, std::string_view title,
                          std::string_view defaultText) override;
     void SetPointer(Pointer pointer) override;
     void Show(Form& form) override;
     void Unload(Form& form) override;
+    // Throws ProgramEnded; the runtime, which runs the event, then ends the application.
     [[noreturn]] void End() override;
 
-    // Closing this form's window through its title bar ends the program, with every dialog.
-    void SetMainForm(Form& form) { mainForm_ = &form; }
-
-    // Runs one event's handler through the program's top-level handler. Nothing runs once the
-    // program has ended; a handler that ends it quits the application.
-    void Dispatch(const std::function<void()>& handler);
-    // Runs a handler for something that happened outside the program (the mount table changed)
-    // now, or when the running event is over: a modal box lets such notices through, and the
-    // program handles one event at a time.
-    void RunWhenIdle(std::function<void()> handler);
-    bool Busy() const { return depth_ > 0; }
-    bool Ended() const { return ended_; }
-
-    // The window of a form, nullptr when it is not shown.
-    FormWindow* WindowOf(const Form& form) const;
-    // The user closes a window through its title bar.
+    // Also on the program thread. Closing this form's window through its title bar ends the
+    // program, with every dialog.
+    void SetMainForm(Form& form);
+    // The user closed a window through its title bar: a dialog is unloaded; the main window ends
+    // the program, and no code of the program runs.
     void WindowClosedByUser(Form& form);
-    // Destroys every window at once, without any event of the program; the forms outlive this.
-    void DestroyWindows();
+    // Whether a window is still shown, so that the gestures made on it still apply.
+    bool Shows(WindowId window) const;
+    // Stops following every form: the program has ended, or its forms are about to go.
+    void ForgetWindows() { shown_.clear(); }
+
+    // On the GUI thread, which is going away: the question waiting, and any asked from now on,
+    // is answered by the end of the program (ProgramEnded), so that the program thread never
+    // waits for it again.
+    void Abandon();
 
 private:
-    // Ends the application: every window goes away and the event loop stops.
-    void Quit();
-    QWidget* DialogParent() const;
+    using BoxAnswer = std::variant<Answer, std::string>;
+    using Reply = std::function<void(BoxAnswer)>;
+    // Sends a box to the GUI thread and waits for its answer.
+    BoxAnswer Ask(std::function<void(Screen&, Reply)> showBox);
+    // On the GUI thread: the answer of the question numbered `question`.
+    void Answered(std::uint64_t question, BoxAnswer answer);
 
-    std::map<const Form*, QPointer<FormWindow>> windows_;
-    // Unloaded windows whose deletion waits for the event loop.
-    std::vector<QPointer<FormWindow>> closing_;
+    ScreenLink screen_;
     Form* mainForm_ = nullptr;
-    std::vector<std::function<void()>> idleHandlers_;
-    int depth_ = 0;
-    bool ended_ = false;
-    bool hourglass_ = false;
+    WindowId lastWindow_ = kNoWindow;
+    std::map<const Form*, std::unique_ptr<FormFeed>> shown_;
+
+    // The one question at a time the program thread waits on; shared with the GUI thread.
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    std::uint64_t question_ = 0;
+    std::optional<BoxAnswer> answer_;
+    bool abandoned_ = false;
 };
 
 } // namespace tavix

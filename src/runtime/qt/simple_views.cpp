@@ -6,56 +6,63 @@
 
 namespace tavix {
 
-LabelView::LabelView(Label& label, QWidget& parent, const ViewContext& context)
-    : QLabel(&parent), ControlView(label, *this, context), label_(label) {
+LabelView::LabelView(const ControlPicture& picture, QWidget& parent, const ViewContext& context)
+    : QLabel(&parent), ControlView(picture, *this, context) {
+    const ControlLook& look = picture.look;
     setTextFormat(Qt::PlainText);
-    setWordWrap(label.wordWrap);
+    setWordWrap(look.wordWrap);
     setAlignment(Qt::AlignTop |
-                 (label.alignment == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft));
-    if (label.border) {
+                 (look.alignment == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft));
+    if (look.border) {
         // A bordered label is a status field: a thin sunken panel with the text just inside.
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setLineWidth(1);
         setIndent(2);
     }
-    ApplyColours(*this, label, {QPalette::Window, QPalette::WindowText});
+    ApplyColours(*this, look, {QPalette::Window, QPalette::WindowText});
     Attach();
 }
 
 void LabelView::Sync(ModelChange change) {
     if (change != ModelChange::Caption)
         return;
-    setText(Shown(label_.Caption()));
-    if (label_.autoSize)
+    setText(Shown(Showing<TextShown>().text));
+    if (Look().autoSize)
         ApplyGeometry();
 }
 
 void LabelView::ApplyGeometry() {
-    if (!label_.autoSize)
+    if (!Look().autoSize)
         return ControlView::ApplyGeometry();
-    const QRect bounds = Context().scale.Rect(label_.Bounds());
+    const QRect bounds = Context().scale.Rect(ModelState().bounds);
     setGeometry(QRect(bounds.topLeft(), sizeHint()));
 }
 
-ButtonView::ButtonView(Button& button, QWidget& parent, const ViewContext& context)
-    : QPushButton(Shown(button.Caption()), &parent), ControlView(button, *this, context) {
+ButtonView::ButtonView(const ControlPicture& picture, QWidget& parent, const ViewContext& context)
+    : QPushButton(Shown(picture.look.caption), &parent), ControlView(picture, *this, context),
+      button_(static_cast<Button&>(*picture.control)) {
     // Enter presses the button that has the focus, as on the desktop the forms come from; the
     // form's default button takes Enter everywhere else (FormWindow).
     setAutoDefault(true);
-    setDefault(button.isDefault);
-    ApplyColours(*this, button, {QPalette::Button, QPalette::ButtonText});
-    connect(this, &QPushButton::clicked, this,
-            [this, &button] { Gesture([&button] { button.UserClick(); }); });
+    setDefault(picture.look.isDefault);
+    ApplyColours(*this, picture.look, {QPalette::Button, QPalette::ButtonText});
+    connect(this, &QPushButton::clicked, this, [this] { Press(); });
     Attach();
 }
 
-LineEditView::LineEditView(TextBox& box, QWidget& parent, const ViewContext& context)
-    : QLineEdit(&parent), ControlView(box, *this, context), box_(box) {
-    setReadOnly(box.readOnly);
-    ApplyColours(*this, box, {QPalette::Base, QPalette::Text});
+void ButtonView::Press() {
+    Gesture([&button = button_] { button.UserClick(); });
+}
+
+LineEditView::LineEditView(const ControlPicture& picture, QWidget& parent,
+                           const ViewContext& context)
+    : QLineEdit(&parent), ControlView(picture, *this, context),
+      box_(static_cast<TextBox&>(*picture.control)) {
+    setReadOnly(picture.look.readOnly);
+    ApplyColours(*this, picture.look, {QPalette::Base, QPalette::Text});
+    KeepInputWhileGesturing();
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        std::string edited = text.toUtf8().toStdString();
-        Gesture([this, edited] { box_.UserEdit(edited); });
+        Gesture([&box = box_, edited = text.toUtf8().toStdString()] { box.UserEdit(edited); });
     });
     Attach();
 }
@@ -63,20 +70,24 @@ LineEditView::LineEditView(TextBox& box, QWidget& parent, const ViewContext& con
 void LineEditView::Sync(ModelChange change) {
     if (change != ModelChange::Content)
         return;
-    const QString shown = Shown(box_.Text());
+    const QString shown = Shown(Showing<TextShown>().text);
     if (shown != text())
         setText(shown);
 }
 
-MultiLineTextView::MultiLineTextView(TextBox& box, QWidget& parent, const ViewContext& context)
-    : QPlainTextEdit(&parent), ControlView(box, *this, context), box_(box) {
-    setReadOnly(box.readOnly);
-    if (box.readOnly)
+MultiLineTextView::MultiLineTextView(const ControlPicture& picture, QWidget& parent,
+                                     const ViewContext& context)
+    : QPlainTextEdit(&parent), ControlView(picture, *this, context),
+      box_(static_cast<TextBox&>(*picture.control)) {
+    const ControlLook& look = picture.look;
+    setReadOnly(look.readOnly);
+    if (look.readOnly)
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setVerticalScrollBarPolicy(box.verticalScrollBar ? Qt::ScrollBarAlwaysOn
-                                                     : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(look.verticalScrollBar ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ApplyColours(*this, box, {QPalette::Base, QPalette::Text});
+    ApplyColours(*this, look, {QPalette::Base, QPalette::Text});
+    KeepInputWhileGesturing();
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         QString now = toPlainText();
         if (now == shown_)
@@ -84,7 +95,7 @@ MultiLineTextView::MultiLineTextView(TextBox& box, QWidget& parent, const ViewCo
         shown_ = now;
         std::string edited =
             now.replace(QChar('\n'), QStringLiteral("\r\n")).toUtf8().toStdString();
-        Gesture([this, edited] { box_.UserEdit(edited); });
+        Gesture([&box = box_, edited] { box.UserEdit(edited); });
     });
     Attach();
 }
@@ -92,7 +103,7 @@ MultiLineTextView::MultiLineTextView(TextBox& box, QWidget& parent, const ViewCo
 void MultiLineTextView::Sync(ModelChange change) {
     if (change != ModelChange::Content)
         return;
-    QString shown = ShownLines(box_.Text());
+    QString shown = ShownLines(Showing<TextShown>().text);
     if (shown == toPlainText())
         return;
     shown_ = shown;

@@ -13,47 +13,50 @@ namespace tavix {
 
 class LabelView : public QLabel, public ControlView {
 public:
-    LabelView(Label& label, QWidget& parent, const ViewContext& context);
+    LabelView(const ControlPicture& picture, QWidget& parent, const ViewContext& context);
 
 protected:
     void Sync(ModelChange change) override;
     // A label that sizes itself keeps its place and takes the size of its text.
     void ApplyGeometry() override;
-
-private:
-    Label& label_;
 };
 
 class ButtonView : public QPushButton, public ControlView {
 public:
-    ButtonView(Button& button, QWidget& parent, const ViewContext& context);
+    ButtonView(const ControlPicture& picture, QWidget& parent, const ViewContext& context);
+
+    // The user presses the button, with the mouse or a key.
+    void Press();
 
 protected:
     void Sync(ModelChange /*change*/) override {}
+
+private:
+    Button& button_; // reached only inside gestures, on the program thread
 };
 
 // A one-line text box: the pattern boxes.
 class LineEditView : public QLineEdit, public ControlView {
 public:
-    LineEditView(TextBox& box, QWidget& parent, const ViewContext& context);
+    LineEditView(const ControlPicture& picture, QWidget& parent, const ViewContext& context);
 
 protected:
     void Sync(ModelChange change) override;
 
 private:
-    TextBox& box_;
+    TextBox& box_; // reached only inside gestures, on the program thread
 };
 
 // A multi-line text box; read-only, it is a page the user scrolls, selects and copies.
 class MultiLineTextView : public QPlainTextEdit, public ControlView {
 public:
-    MultiLineTextView(TextBox& box, QWidget& parent, const ViewContext& context);
+    MultiLineTextView(const ControlPicture& picture, QWidget& parent, const ViewContext& context);
 
 protected:
     void Sync(ModelChange change) override;
 
 private:
-    TextBox& box_;
+    TextBox& box_; // reached only inside gestures, on the program thread
     QString shown_;
 };
 

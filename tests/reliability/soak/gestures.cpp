@@ -152,12 +152,12 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 Pane& GesturePlayer::RandomPane() {
-    Start& start = life_.program.Main();
+    Start& start = life_.program->Main();
     return random_.Percent(50) ? start.Source() : start.Destination();
 }
 
 Gesture GesturePlayer::Choose() {
-    Program& program = life_.program;
+    Program& program = *life_.program;
     FormWindow* main = life_.ShownWindow(program.Main());
     struct Choice {
         int weight;
@@ -204,7 +204,7 @@ Gesture GesturePlayer::Choose() {
 }
 
 Gesture GesturePlayer::OnMainWindow() {
-    FormWindow& window = *life_.ShownWindow(life_.program.Main());
+    FormWindow& window = *life_.ShownWindow(life_.program->Main());
     using Maker = Gesture (GesturePlayer::*)(FormWindow&);
     static const std::vector<std::pair<int, Maker>> kinds = {
         {20, &GesturePlayer::FileRowGesture}, {10, &GesturePlayer::FileKey},
@@ -354,7 +354,7 @@ Gesture GesturePlayer::PatternEdit(FormWindow& window) {
 }
 
 Gesture GesturePlayer::ButtonClick(FormWindow& window) {
-    Start& start = life_.program.Main();
+    Start& start = life_.program->Main();
     const std::vector<Button*> buttons = {&start.Command1, &start.Command2, &start.Command4,
                                           &start.Command5, &start.Command6, &start.Command7,
                                           &start.Command8, &start.Command9};
@@ -439,7 +439,7 @@ Gesture GesturePlayer::WindowChange(FormWindow& window) {
 
 Gesture GesturePlayer::EndingTheProgram(FormWindow& window) {
     QPointer<FormWindow> target(&window);
-    Start& start = life_.program.Main();
+    Start& start = life_.program->Main();
     switch (random_.Below(4)) {
     case 0: {
         auto* view = ViewOf<QPushButton>(window, start.Command3);
@@ -478,7 +478,7 @@ Gesture GesturePlayer::EndingTheProgram(FormWindow& window) {
 
 Gesture GesturePlayer::OnAbout(FormWindow& window) {
     QPointer<FormWindow> target(&window);
-    auto* ok = ViewOf<QPushButton>(window, life_.program.About().Command1);
+    auto* ok = ViewOf<QPushButton>(window, life_.program->About().Command1);
     switch (random_.Below(3)) {
     case 0:
         return {"click OK in About", [ok] { QTest::mouseClick(ok, Qt::LeftButton); }};
@@ -499,7 +499,7 @@ Gesture GesturePlayer::OnAbout(FormWindow& window) {
 
 Gesture GesturePlayer::OnNotes(FormWindow& window) {
     QPointer<FormWindow> target(&window);
-    Form2& notes = life_.program.Notes();
+    Form2& notes = life_.program->Notes();
     auto* exit = ViewOf<QPushButton>(window, notes.Command1);
     auto* text = ViewOf<QPlainTextEdit>(window, notes.Text1);
     switch (random_.Below(4)) {
@@ -529,7 +529,7 @@ Gesture GesturePlayer::OnNotes(FormWindow& window) {
 
 Gesture GesturePlayer::OnDiskCopy(FormWindow& window) {
     QPointer<FormWindow> target(&window);
-    Form3& form = life_.program.DiskCopy();
+    Form3& form = life_.program->DiskCopy();
     auto* drives = ViewOf<QAbstractItemView>(window, form.List1);
     auto* copies = ViewOf<QAbstractItemView>(window, form.List2);
     auto* copy = ViewOf<QPushButton>(window, form.Command1);
@@ -583,8 +583,8 @@ std::string GesturePlayer::SwapDisk(char letter) {
     // A disk that comes and goes is announced by the mount table, or (a floppy) by nothing.
     if (random_.Percent(50)) {
         done += ", announced";
-        Program& program = life_.program;
-        life_.dialogs.RunWhenIdle([&program] { program.DrivesChanged(); });
+        Program& program = *life_.program;
+        life_.runtime.Dispatch([&program] { program.DrivesChanged(); });
     }
     return done;
 }
@@ -605,13 +605,13 @@ std::string GesturePlayer::WhileBoxIsOpen(const QString& text) {
     if (!random_.Percent(3))
         return {};
     std::vector<FormWindow*> shown;
-    for (Form* form : life_.program.Forms())
+    for (Form* form : life_.program->Forms())
         if (FormWindow* window = life_.ShownWindow(*form))
             shown.push_back(window);
     if (shown.empty())
         return {};
     FormWindow& window = *random_.Pick(shown);
-    const std::string name = window.Model().Name();
+    const std::string name = window.FormName();
     switch (random_.Below(4)) {
     case 0:
         window.showMinimized();
@@ -633,23 +633,29 @@ std::string GesturePlayer::WhileBoxIsOpen(const QString& text) {
 }
 
 int GesturePlayer::KeepPanesInSandbox() {
-    Start& start = life_.program.Main();
+    Start& start = life_.program->Main();
     auto outside = [this](const std::string& path) {
         try {
-            return world_.LeadsOutside(life_.fs.HostPath(path));
+            return world_.LeadsOutside(life_.fs->HostPath(path));
         } catch (const Error&) {
             return false; // a folder that is gone leads nowhere
         }
     };
-    int returned = 0;
+    // Every pane is looked at before any is moved: the program thread moves them, and it must
+    // not run while this one reads the panes.
+    std::vector<std::pair<Pane*, std::string>> moves;
     for (Pane* pane : {&start.Source(), &start.Destination()}) {
         if (!outside(pane->dir.Path()) && !outside(pane->files.Path()))
             continue;
         std::string inside = pane->dir.Path();
         while (outside(inside) && !ParentFolder(inside).empty())
             inside = ParentFolder(inside);
-        ++returned;
-        life_.dialogs.Dispatch([pane, inside] {
+        moves.emplace_back(pane, inside);
+    }
+    if (moves.empty())
+        return 0;
+    life_.runtime.Dispatch([moves] {
+        for (const auto& [pane, inside] : moves) {
             try {
                 pane->dir.SetPath(inside);
                 if (pane->files.Path() != pane->dir.Path())
@@ -657,9 +663,10 @@ int GesturePlayer::KeepPanesInSandbox() {
             } catch (const Error&) {
                 // The pane stays; the next gesture's check tries again.
             }
-        });
-    }
-    return returned;
+        }
+    });
+    life_.Settle();
+    return static_cast<int>(moves.size());
 }
 
 } // namespace tavix::soak

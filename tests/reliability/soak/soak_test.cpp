@@ -137,7 +137,7 @@ TEST(Soak, RandomGesturesOverTheSandboxChangeNothingOutsideIt) {
     while (played < total) {
         ProgramLife life(world.Options());
         ++lives;
-        ASSERT_FALSE(life.dialogs.Ended()) << "the program ended as it started";
+        ASSERT_FALSE(life.runtime.Ended()) << "the program ended as it started";
         GesturePlayer lifePlayer(life, world, gestures, trace);
         player = &lifePlayer;
         std::function<void()> step = [&] {
@@ -148,17 +148,19 @@ TEST(Soak, RandomGesturesOverTheSandboxChangeNothingOutsideIt) {
             Gesture gesture = player->Choose();
             trace("gesture " + std::to_string(played) + ": " + gesture.what);
             gesture.play();
+            // The next gesture is chosen from what this one left, as a user chooses it.
+            life.Settle();
             ++played;
-            if (tracing && !life.dialogs.Ended())
-                trace("  now " + PanesNow(life.program.Main()));
-            if (life.dialogs.Ended())
+            if (tracing && !life.runtime.Ended())
+                trace("  now " + PanesNow(life.program->Main()));
+            if (life.runtime.Ended())
                 return; // the program quit the event loop
             returns += player->KeepPanesInSandbox();
             QTimer::singleShot(0, [&step] { step(); });
         };
         QTimer::singleShot(0, [&step] { step(); });
         QApplication::exec();
-        trace(life.dialogs.Ended() ? "the program ended" : "the soak is over");
+        trace(life.runtime.Ended() ? "the program ended" : "the soak is over");
         player = nullptr;
     }
 

@@ -28,6 +28,7 @@ Rig::Rig() : dialogs_(std::make_unique<headless::ScriptedDialogs>(transcript_)) 
 Rig::~Rig() {
     // The program and its open folder handles go first: a busy mount would not come off.
     program_.reset();
+    layer_.reset();
     fs_.reset();
     for (auto it = immutable_.rbegin(); it != immutable_.rend(); ++it)
         ChangeImmutable(*it, false);
@@ -76,12 +77,19 @@ bool Rig::SetImmutable(std::string_view rel) {
     return true;
 }
 
+void Rig::PullOut(std::string_view rel) {
+    const std::string host = tree.Host(rel);
+    if (umount2(host.c_str(), MNT_DETACH) != 0)
+        ADD_FAILURE() << "cannot detach " << host << ": " << std::strerror(errno);
+    mounts_.erase(std::remove(mounts_.begin(), mounts_.end(), host), mounts_.end());
+}
+
 void Rig::AddDrive(char letter, DriveKind kind, std::string_view rel) {
     tree.Folder(rel);
     drives_.push_back({letter, kind, tree.Host(rel), ""});
 }
 
-Start& Rig::Launch() {
+LinuxFileSystemOptions Rig::Options() {
     if (drives_.empty())
         AddDrive('c', DriveKind::Fixed, "c");
     std::sort(drives_.begin(), drives_.end(),
@@ -92,8 +100,14 @@ Start& Rig::Launch() {
     options.windowsDirectory = "c:\\WINDOWS";
     // Nothing a case does may start a program of the desktop.
     options.opener = "/bin/true";
-    fs_ = std::make_unique<LinuxFileSystem>(options);
-    program_ = std::make_unique<Program>(*fs_, *dialogs_);
+    return options;
+}
+
+Start& Rig::Launch(const Layer& layer) {
+    fs_ = std::make_unique<LinuxFileSystem>(Options());
+    if (layer)
+        layer_ = layer(*fs_);
+    program_ = std::make_unique<Program>(layer_ ? *layer_ : *fs_, *dialogs_);
     Do([this] { Main().RaiseLoad(); });
     return Main();
 }

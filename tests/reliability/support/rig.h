@@ -42,15 +42,25 @@ public:
     // The entry can be neither changed, renamed nor removed, even by root (chattr +i).
     bool SetImmutable(std::string_view rel);
     const std::string& Refusal() const { return refusal_; }
+    // Takes the mount at the folder `rel` away at once, as a disk pulled out of its drive: it
+    // is detached (umount -l), and whoever still holds a handle of it goes on using it unseen.
+    void PullOut(std::string_view rel);
 
     // A drive over the folder `rel` (made when missing). Without any, Launch maps c: (fixed)
     // onto "c".
     void AddDrive(char letter, DriveKind kind, std::string_view rel);
-    // Builds the service and the program and loads the main window. The Windows directory is
-    // c:\WINDOWS; the current directory c:\.
-    Start& Launch();
+    // The options of the service Launch builds, for a program that a case runs elsewhere (in a
+    // child process) over the same drives.
+    LinuxFileSystemOptions Options();
+    // What the program sees in place of the service: a layer over it that acts in the middle
+    // of a command, where a case needs that.
+    using Layer = std::function<std::unique_ptr<FileSystem>(FileSystem& service)>;
+    // Builds the service (under `layer`, when given) and the program and loads the main window.
+    // The Windows directory is c:\WINDOWS; the current directory c:\.
+    Start& Launch(const Layer& layer = {});
 
     Start& Main() { return program_->Main(); }
+    Program& Whole() { return *program_; }
     LinuxFileSystem& Fs() { return *fs_; }
     Pane& Source() { return Main().Source(); }
     Pane& Destination() { return Main().Destination(); }
@@ -89,6 +99,7 @@ private:
     std::size_t transcriptSeen_ = 0;
     std::unique_ptr<headless::ScriptedDialogs> dialogs_;
     std::unique_ptr<LinuxFileSystem> fs_;
+    std::unique_ptr<FileSystem> layer_;
     std::unique_ptr<Program> program_;
 };
 

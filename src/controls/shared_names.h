@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavix {
+
+// The names of a listing, read once and never changed: the list that holds them and every view
+// that shows them share the one copy, so that a folder of a hundred thousand entries is neither
+// copied nor read again to be shown.
+using SharedNames = std::shared_ptr<const std::vector<std::string>>;
+
+} // namespace tavix

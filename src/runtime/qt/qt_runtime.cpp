@@ -1,0 +1,77 @@
+#include "runtime/qt/qt_runtime.h"
+
+#include "services/uncaught.h"
+
+#include <QCoreApplication>
+
+namespace tavix {
+
+QtRuntime::QtRuntime()
+    : screen_(*this), dialogs_(ScreenLink(queue_, screen_)), thread_([this](std::uint64_t posted) {
+          queue_.Post([this, posted] { idleSeen_ = posted; });
+      }) {}
+
+QtRuntime::~QtRuntime() {
+    Finish();
+}
+
+void QtRuntime::Setup(std::function<void()> setup) {
+    thread_.Post(std::move(setup));
+}
+
+void QtRuntime::Dispatch(std::function<void()> handler, std::function<void()> then) {
+    Dispatch(kNoWindow, std::move(handler), std::move(then));
+}
+
+void QtRuntime::Dispatch(WindowId window, std::function<void()> handler,
+                         std::function<void()> then) {
+    if (Ended())
+        return;
+    // `then` is moved along, never copied: what it holds belongs to the GUI thread.
+    thread_.Post([this, window, handler = std::move(handler), then = std::move(then)]() mutable {
+        TakeEvent(window, handler);
+        if (then)
+            queue_.Post([this, then = std::move(then)] {
+                if (!Ended())
+                    then();
+            });
+    });
+}
+
+void QtRuntime::TakeEvent(WindowId window, const std::function<void()>& handler) {
+    if (window != kNoWindow && !dialogs_.Shows(window))
+        return;
+    try {
+        RunEvent(dialogs_, handler);
+    } catch (const ProgramEnded&) {
+        // No further event runs, and the windows follow their forms no more.
+        thread_.EndProgram();
+        dialogs_.ForgetWindows();
+        queue_.Post([this] { screen_.Quit(); });
+    }
+}
+
+void QtRuntime::WindowClosedByUser(WindowId window, Form& form) {
+    Dispatch(window, [this, &form] { dialogs_.WindowClosedByUser(form); });
+}
+
+void QtRuntime::OnGuiThread(std::function<void()> work) {
+    queue_.Post(std::move(work));
+}
+
+void QtRuntime::WaitUntilIdle() {
+    while (!Ended() && idleSeen_ != thread_.Posted())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtRuntime::Finish(std::function<void()> last) {
+    dialogs_.Abandon();
+    thread_.Finish([this, last = std::move(last)] {
+        dialogs_.ForgetWindows();
+        if (last)
+            last();
+    });
+    screen_.DestroyWindows();
+}
+
+} // namespace tavix
