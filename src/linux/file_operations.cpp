@@ -171,7 +171,9 @@ void LinuxFileSystem::MkDir(const std::string& path) {
 
 void LinuxFileSystem::RmDir(const std::string& path) {
     // As spelled first, as Kill does. rmdir refuses a link to a folder (ENOTDIR) without
-    // following it.
+    // following it. The origins of moves that wait for a disk's flush may be in the folder: they
+    // go first, or stay and keep it.
+    state_->awaitingFlush.Finish();
     ResolvedPath r = state_->Parse(path);
     if (r.IsRoot())
         throw Error(ErrorKind::InUse, path, "a drive's root");

@@ -88,8 +88,17 @@ void LinuxFileSystem::ExpectFileCopies(
     state_->copiesAhead.Start(std::move(jobs), room);
 }
 
+std::vector<std::string> LinuxFileSystem::FinishMoves() {
+    state_->awaitingFlush.Finish();
+    return state_->awaitingFlush.TakeUnfinished();
+}
+
 void LinuxFileSystem::EndFolderScope() {
+    // The moves whose callers did not finish them are finished with the scope that let them
+    // wait; those that cannot be keep their files at their origins, with nobody left to tell.
     if (state_->kept.End()) {
+        state_->awaitingFlush.Finish();
+        static_cast<void>(state_->awaitingFlush.TakeUnfinished());
         state_->copiesAhead.Stop();
         state_->debris.Forget();
     }

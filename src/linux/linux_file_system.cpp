@@ -78,9 +78,9 @@ void LinuxFileSystem::State::FollowMountTable() {
         kept.DrivesChanged();
 }
 
-bool LinuxFileSystem::State::OnRemovableDrive(const ResolvedPath& r) const {
-    const DriveMapping* drive = drives.Drive(r.letter);
-    return drive != nullptr && drive->kind == DriveKind::Removable;
+MovesAwaitingFlush* LinuxFileSystem::State::AwaitingFlushFor(const ResolvedPath& target) {
+    const DriveMapping* drive = drives.Drive(target.letter);
+    return drive != nullptr && drive->kind == DriveKind::Removable ? &awaitingFlush : nullptr;
 }
 
 std::string LinuxFileSystem::State::CurrentDirectoryOf(char letter) const {

@@ -12,6 +12,7 @@
 #include "linux/kept_folders.h"
 #include "linux/linux_file_system.h"
 #include "linux/listing_memo.h"
+#include "linux/moves_awaiting_flush.h"
 #include "linux/placement_check.h"
 #include "linux/resolved_path.h"
 #include "linux/temporary_file.h"
@@ -43,8 +44,9 @@ struct LinuxFileSystem::State {
     // Locate finds it; a link at the last component only where it may be followed. Invalid, with
     // errno set, when the open fails: ENOENT with r.exists false when nothing is there.
     UniqueFd OpenLocated(ResolvedPath& r, int flags);
-    // Whether the drive of `r` is a removable one, whose disk may be pulled out at any moment.
-    bool OnRemovableDrive(const ResolvedPath& r) const;
+    // The moves that wait for the flush of the disk of `target` (moves_awaiting_flush.h) when
+    // its drive is a removable one, whose disk may be pulled out at any moment; null otherwise.
+    MovesAwaitingFlush* AwaitingFlushFor(const ResolvedPath& target);
     // Finds and keeps a root of the open scope (file_system.h, AddFolderScopeRoot); a root that
     // cannot be found is not kept, and the calls below it fail as they would outside a scope.
     void AddScopeRoot(const std::string& windowsRoot, ScopeLinks links);
@@ -68,6 +70,7 @@ struct LinuxFileSystem::State {
     CopiesAhead copiesAhead{temporaryNaming}; // of the files the open scope is about to copy
     DebrisSweeper debris;                     // of the folders copied into since the last scope
     PlacementCheck placementCheck;            // of the copies placed through kept folders
+    MovesAwaitingFlush awaitingFlush;         // moves onto a removable disk, until it is flushed
 
 private:
     ResolvedPath ParseAsSpelled(const std::string& windowsPath);

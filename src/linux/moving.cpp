@@ -10,8 +10,8 @@
 #include "linux/copy_origin.h"
 #include "linux/copy_target.h"
 #include "linux/file_identity.h"
-#include "linux/flush_drive.h"
 #include "linux/linux_state.h"
+#include "linux/moves_awaiting_flush.h"
 #include "linux/no_replace_rename.h"
 #include "linux/system_error.h"
 #include "linux/temporary_file.h"
@@ -99,20 +99,47 @@ void CheckRemovable(const ResolvedPath& origin) {
 }
 
 // What a move across file systems takes from the service: the copiers of its own thread, the
-// sweeper of the debris of killed copies, the check of placed copies, and whether the target's
-// disk may be pulled out.
+// sweeper of the debris of killed copies, the check of placed copies, and, for a target on a
+// removable disk, the moves that wait for it to be flushed, which may wait until the scope's
+// caller finishes them when a scope is open.
 struct MoveHelpers {
     ByteCopier& copier;
     UnnamedFileMaker& unnamed;
     DebrisSweeper& debris;
     PlacementCheck& placementCheck;
-    bool removableTarget = false;
+    MovesAwaitingFlush* awaitingFlush = nullptr;
+    bool inScope = false;
 };
+
+// Puts the move of `origin` onto a removable disk among those that wait for the disk's flush,
+// and finishes them now outside a scope or when they are enough; throws when the origin had to
+// stay.
+void AwaitFlush(const ResolvedPath& origin, const ResolvedPath& target, Placement placement,
+                const MoveHelpers& helpers) {
+    AwaitingMove move;
+    if (fstatat(target.atFd, target.AtPath(), &move.copy, AT_SYMLINK_NOFOLLOW) != 0)
+        ThrowSystemError(errno, target.Windows(), "lstat");
+    move.originFolder = origin.atHandle;
+    move.originAt = origin.AtPath();
+    move.originWindows = origin.Windows();
+    move.origin = origin.st;
+    move.copyFolder = target.atHandle;
+    move.copyFolderAt = target.atFd == AT_FDCWD ? target.Folder() : ".";
+    move.copyAt = target.AtPath();
+    move.replacedNothing = placement == Placement::KeepExisting;
+    MovesAwaitingFlush& moves = *helpers.awaitingFlush;
+    moves.Add(std::move(move));
+    if (!helpers.inScope || moves.Full())
+        moves.Finish();
+    if (std::optional<Error> failure = moves.Claim(origin.Windows()))
+        throw *failure;
+}
 
 // Moves a file to another file system: a complete copy is placed at the target, then the origin
 // is deleted. The origin goes only once the copy is really there: reachable by its path, which a
 // drive that went away no longer gives (placement_check.h), and on a removable disk written out to
-// it, so that a disk pulled out at once still holds it. When the origin cannot be deleted, a copy
+// it (moves_awaiting_flush.h), so that a disk pulled out at once still holds it. When the origin
+// cannot be deleted, a copy
 // that replaced nothing is removed again, so the file stays where it was. A copy that replaced a
 // target stays: removing it would lose the replaced file's place for nothing, and the origin is
 // still whole. `folder` is the target folder's stat when the caller has just taken it.
@@ -131,13 +158,9 @@ void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placemen
         temporary.ReplaceOnto(target, helpers.placementCheck);
     else
         temporary.PlaceAt(target, helpers.placementCheck);
-    try {
-        if (helpers.removableTarget)
-            FlushFileSystemOf(target.atFd, target.AtPath(), target.Windows());
-    } catch (const Error&) {
-        if (placement == Placement::KeepExisting)
-            unlinkat(target.atFd, target.AtPath(), 0);
-        throw;
+    if (helpers.awaitingFlush != nullptr) {
+        AwaitFlush(origin, target, placement, helpers);
+        return;
     }
     // Relative to the kept folders, as everything before: never through a folder swapped for a
     // link meanwhile.
@@ -184,7 +207,7 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
         throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
     MoveAcross(origin, target, Placement::KeepExisting,
                {state.copier, state.unnamedFiles, state.debris, state.placementCheck,
-                state.OnRemovableDrive(target)},
+                state.AwaitingFlushFor(target), state.kept.InScope()},
                name.Folder());
 }
 
@@ -218,7 +241,7 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
         ThrowSystemError(errno, to, "rename");
     MoveAcross(origin, target, Placement::Replace,
                {state.copier, state.unnamedFiles, state.debris, state.placementCheck,
-                state.OnRemovableDrive(target)});
+                state.AwaitingFlushFor(target), state.kept.InScope()});
 }
 
 } // namespace tavix
