@@ -105,7 +105,9 @@ TEST_F(TwoFileSystems, RoomHeldByCopiesAheadIsGivenBackToACopyThatNeedsIt) {
     }
     FolderScope scope(*fs, {"d:\\", "e:\\"}, ScopeLinks::Followed);
     fs->ExpectFileCopies(copies);
-    ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("e"), 4)) << UnnamedFilesIn(tree.Host("e"));
+    // The four small copies whole: one still being made would leave the large copy room enough.
+    ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("e"), 4, 30 * 1024))
+        << UnnamedFilesIn(tree.Host("e"));
     EXPECT_NO_THROW(fs->FileCopy("d:\\large.bin", "e:\\large.bin"));
     EXPECT_EQ(tree.Read("e/large.bin"), large);
     EXPECT_EQ(UnnamedFilesIn(tree.Host("e")), 0u);
