@@ -115,6 +115,13 @@ void RemoveFolders(FileSystem& fs, const std::string& start, DirList& dirs, List
     scratch.Clear();
 }
 
+// Moves onto a removable disk may wait for its flush; one that fails then fails the routine.
+void FinishMoves(FileSystem& fs) {
+    const std::vector<std::string> unfinished = fs.FinishMoves();
+    if (!unfinished.empty())
+        throw Error(ErrorKind::Other, unfinished.front(), "the move could not be finished");
+}
+
 } // namespace
 
 double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, FileList& files) {
@@ -143,8 +150,18 @@ void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
 void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files, ListBox& scratch) {
     FolderScope scope(fs, {sourceRoot, targetRoot});
-    ForEachFileMapped(fs, sourceRoot, targetRoot, dirs, files, FileCalls::Renames,
-                      [&](const std::string& from, const std::string& to) { fs.Rename(from, to); });
+    try {
+        ForEachFileMapped(
+            fs, sourceRoot, targetRoot, dirs, files, FileCalls::Renames,
+            [&](const std::string& from, const std::string& to) { fs.Rename(from, to); });
+    } catch (const Error& error) {
+        // A stop ends the walk, not the moves made before it: they are finished first, and
+        // the source folders stay.
+        if (error.Kind() == ErrorKind::Stopped)
+            FinishMoves(fs);
+        throw;
+    }
+    FinishMoves(fs);
     RemoveFolders(fs, sourceRoot, dirs, scratch);
 }
 
