@@ -19,6 +19,13 @@
 // carries a mark that keeps it also from the next Disk Copy, should this one never end (the
 // program killed, the machine off). Before then the source disk has not been touched, and a
 // failure removes the folder as usual.
+//
+// The progress counts the bytes copied, of a total known once the source is read: the source's
+// files once for the reading and once for each copy. A stop the user asks for ends the work at the
+// next safe point (before a folder or a file, inside the copy of a file, between two disks) as a
+// failure would end it, but without the failure's message: before the first erasure the folder
+// is removed, after it the folder is kept and the user told where, and the disk in the drive
+// holds what was written to it so far.
 
 #include "diskcopy/disk_checks.h"
 #include "diskcopy/disk_copy_form.h"
@@ -27,8 +34,10 @@
 
 #include "folders/tree_routines.h"
 #include "services/error.h"
+#include "services/work_progress.h"
 #include "text/folder_paths.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +73,8 @@ std::string TemporaryFolderOnDiskMessage(const std::string& drive) {
 class DiskCopyCommand {
 public:
     DiskCopyCommand(Form3& form, FileSystem& fs, Dialogs& ui, Start& start)
-        : form_(form), fs_(fs), ui_(ui), start_(start), temp_(fs, GetWindowsDir(fs)) {}
+        : form_(form), fs_(fs), ui_(ui), start_(start), progress_(fs.Progress()),
+          temp_(fs, GetWindowsDir(fs)) {}
 
     void Run() {
         const std::string drive = form_.List1.List(form_.List1.ListIndex());
@@ -80,27 +90,31 @@ public:
         if (ui_.MessageBox("Please insert disk into drive " + drive,
                            MessageStyle::OkCancelInformation, "Insert Source Disk") != Answer::Ok)
             return;
+        WorkScope work(progress_, Activity::CopyingDisk, ProgressUnit::Bytes);
         try {
             SetAsideLeftover();
             ReadSource();
             for (int disk = 1; disk <= copies_; ++disk) {
+                progress_.SafePoint(root_);
                 AskForDisk(disk);
                 const std::optional<std::string> problem =
                     FirstThingTheDiskCannotHold(manifest_, fs_.GetDriveFormat(root_), root_);
                 if (problem) {
                     ui_.MessageBox(*problem, MessageStyle::OkInformation, kDialogTitle);
-                    CleanUpAfterFailure();
+                    CleanUp();
                     return;
                 }
                 WriteDisk();
             }
             Finish();
-        } catch (const Error&) {
-            ui_.MessageBox(kCopyFailed, MessageStyle::OkPlain, {});
-            if (readBackOtherwise_)
-                ui_.MessageBox(ReadBackMessage(*readBackOtherwise_), MessageStyle::OkInformation,
-                               kDialogTitle);
-            CleanUpAfterFailure();
+        } catch (const Error& error) {
+            if (error.Kind() != ErrorKind::Stopped) {
+                ui_.MessageBox(kCopyFailed, MessageStyle::OkPlain, {});
+                if (readBackOtherwise_)
+                    ui_.MessageBox(ReadBackMessage(*readBackOtherwise_),
+                                   MessageStyle::OkInformation, kDialogTitle);
+            }
+            CleanUp();
         }
     }
 
@@ -126,6 +140,7 @@ private:
         ui_.SetPointer(Pointer::Hourglass);
         CopyTree(fs_, root_, temp_.Path(), form_.Dir1, form_.File1);
         manifest_ = ListTree(fs_, temp_.Path(), form_.Dir1, form_.File1);
+        progress_.SetTotal(FileBytes(manifest_) * static_cast<std::uint64_t>(copies_ + 1));
     }
 
     // The boxes have OK alone: once the source is read, the sequence cannot be stopped.
@@ -162,6 +177,7 @@ private:
     }
 
     void Finish() {
+        progress_.BeginClosingSteps();
         temp_.Unmark();
         DeleteTree(fs_, ui_, temp_.Path(), form_.Dir1, form_.File1, form_.List3);
         ui_.SetPointer(Pointer::Default);
@@ -170,7 +186,10 @@ private:
         ui_.Unload(form_);
     }
 
-    void CleanUpAfterFailure() {
+    // After a failure or a stop: the folder goes, unless it may hold the only copy of the source's
+    // files. The removal runs whole, whatever the user asks meanwhile.
+    void CleanUp() {
+        progress_.BeginClosingSteps();
         if (!keepOnFailure_) {
             try {
                 DeleteTree(fs_, ui_, temp_.Path(), form_.Dir1, form_.File1, form_.List3);
@@ -188,6 +207,7 @@ private:
     FileSystem& fs_;
     Dialogs& ui_;
     Start& start_;
+    WorkProgress& progress_;
     TemporaryFolder temp_;
     std::string root_;
     int copies_ = 1;

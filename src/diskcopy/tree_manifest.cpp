@@ -2,11 +2,19 @@
 
 #include "folders/walker.h"
 #include "services/error.h"
+#include "services/work_progress.h"
 #include "text/text.h"
 
 #include <algorithm>
 
 namespace tavix {
+
+std::uint64_t FileBytes(const TreeManifest& manifest) {
+    std::uint64_t bytes = 0;
+    for (const TreeEntry& entry : manifest.entries)
+        bytes += entry.size;
+    return bytes;
+}
 
 std::string PathUnder(const std::string& root, const TreeEntry& entry) {
     return JoinPath(root, entry.path);
@@ -36,17 +44,24 @@ TreeManifest ListTree(FileSystem& fs, const std::string& root, DirList& dirs, Fi
 }
 
 void TakeDigests(FileSystem& fs, const std::string& root, TreeManifest& manifest) {
-    for (TreeEntry& entry : manifest.entries)
-        if (!entry.folder)
-            entry.digest = fs.DigestFile(PathUnder(root, entry), DigestRead::Cached);
+    const WorkProgress& progress = fs.Progress();
+    for (TreeEntry& entry : manifest.entries) {
+        if (entry.folder)
+            continue;
+        const std::string path = PathUnder(root, entry);
+        progress.SafePoint(path);
+        entry.digest = fs.DigestFile(path, DigestRead::Cached);
+    }
 }
 
 // No folder scope: a scope would keep the disk's folders open from one file to the next, and
 // through them go on reading a disk that has left the drive.
 std::optional<std::string> FirstFileReadBackOtherwise(FileSystem& fs, const std::string& root,
                                                       const TreeManifest& manifest) {
+    const WorkProgress& progress = fs.Progress();
     for (const TreeEntry& entry : manifest.entries) {
         const std::string path = PathUnder(root, entry);
+        progress.SafePoint(path);
         if (entry.folder) {
             if (fs.DirQuery(path, QueryAttr::Directory).empty())
                 throw Error(ErrorKind::NotFound, path, "the folder is not on the disk");

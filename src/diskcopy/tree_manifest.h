@@ -27,6 +27,9 @@ struct TreeManifest {
     std::vector<TreeEntry> entries;
 };
 
+// The bytes of all files of the manifest.
+std::uint64_t FileBytes(const TreeManifest& manifest);
+
 // The path of an entry under another root ("a:\" and "sub\a.txt" give "a:\sub\a.txt").
 std::string PathUnder(const std::string& root, const TreeEntry& entry);
 
@@ -34,12 +37,14 @@ std::string PathUnder(const std::string& root, const TreeEntry& entry);
 // walk it, with the size of each file.
 TreeManifest ListTree(FileSystem& fs, const std::string& root, DirList& dirs, FileList& files);
 
-// Reads every file of the manifest under root and keeps its digest.
+// Reads every file of the manifest under root and keeps its digest. Each file is a safe point of
+// the work (services/work_progress.h).
 void TakeDigests(FileSystem& fs, const std::string& root, TreeManifest& manifest);
 
 // Reads every entry of the manifest back from its device under root, each by its whole path: the
 // path of the first file whose digest is not the one kept, or none when all match. Throws when a
-// file cannot be read or a folder is missing, as on a disk that is no longer in its drive.
+// file cannot be read or a folder is missing, as on a disk that is no longer in its drive. Each
+// entry is a safe point of the work.
 std::optional<std::string> FirstFileReadBackOtherwise(FileSystem& fs, const std::string& root,
                                                       const TreeManifest& manifest);
 

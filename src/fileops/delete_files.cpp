@@ -3,6 +3,7 @@
 #include "app/start.h"
 #include "controls/file_list.h"
 #include "services/error.h"
+#include "services/work_progress.h"
 
 #include <string>
 #include <string_view>
@@ -39,18 +40,27 @@ void DeleteSelectedFiles(Start& start, Pane& working) {
         ui.MessageBox(std::string(kFailureStart) + name + std::string(kFailureTail),
                       MessageStyle::OkInformation, kErrorTitle);
     };
+    WorkProgress& progress = start.Fs().Progress();
+    WorkScope work(progress, Activity::Deleting, ProgressUnit::Files,
+                   working.files.SelectedCount());
     // The list is not refreshed inside the loop, so every index names the same file throughout.
+    // A stop the user asks for ends the loop before the next file, and the closing steps follow
+    // as after the last one.
     const int count = working.files.ListCount();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !progress.StopRequested(); ++i) {
         if (!working.files.Selected(i))
             continue;
         name = working.files.List(i);
         const std::string path = working.PathOf(name);
+        progress.BeginFile(path, {});
         try {
             ui.SetPointer(Pointer::Hourglass);
             start.Fs().Kill(path);
-        } catch (const Error&) {
-            reportFailure(); // the file stays; the next selected file still goes
+            progress.FileDone();
+        } catch (const Error& error) {
+            // The file stays; the next selected file still goes, unless the user asked to stop.
+            if (error.Kind() != ErrorKind::Stopped)
+                reportFailure();
         }
     }
     start.CloseFileCommand(working, reportFailure);
@@ -63,14 +73,23 @@ void DeleteOnKey(Start& start, Pane& working, int keyCode) {
         return;
 
     // The key's own procedure ends silently at the first failure: the files before it stay
-    // deleted, nothing is refreshed, and the status lines are never touched.
+    // deleted, nothing is refreshed, and the status lines are never touched. A stop the user asks
+    // for ends it before the next file, and the two lists are refreshed as after the last one.
+    WorkProgress& progress = start.Fs().Progress();
+    WorkScope work(progress, Activity::Deleting, ProgressUnit::Files,
+                   working.files.SelectedCount());
     try {
-        const int count = working.files.ListCount();
-        for (int i = 0; i < count; ++i) {
-            if (!working.files.Selected(i))
-                continue;
-            start.Fs().Kill(working.PathOf(working.files.List(i)));
-        }
+        RunUntilStopped([&] {
+            const int count = working.files.ListCount();
+            for (int i = 0; i < count && !progress.StopRequested(); ++i) {
+                if (!working.files.Selected(i))
+                    continue;
+                const std::string path = working.PathOf(working.files.List(i));
+                progress.BeginFile(path, {});
+                start.Fs().Kill(path);
+                progress.FileDone();
+            }
+        });
         working.files.Refresh();
         start.Counterpart(working).files.Refresh();
     } catch (const Error&) {

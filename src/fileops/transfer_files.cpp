@@ -3,8 +3,10 @@
 #include "app/start.h"
 #include "services/error.h"
 #include "services/file_system.h"
+#include "services/work_progress.h"
 #include "text/text.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +18,10 @@
 //      the existence test, the replace question and the self test, then the copy or move;
 //   3. the closing steps shared by the file commands (Start::CloseFileCommand).
 // From phase 2 on a failing step is reported for its file and the command goes on with the next
-// step; it never stops early and never undoes a file that went through.
+// step; it never undoes a file that went through. Phase 2 reports its progress in bytes of the
+// selection, and ends early only when the user asks it to stop: before the next file, or inside
+// a copy, which then places nothing (a move keeps its origin). Phase 3 follows as after the last
+// file, and the stop is no failure.
 
 namespace tavix {
 
@@ -52,7 +57,7 @@ class TransferCommand {
 public:
     TransferCommand(Start& start, Pane& working, Transfer transfer)
         : start_(start), fs_(start.Fs()), ui_(start.Ui()), working_(working),
-          counterpart_(start.Counterpart(working)), transfer_(transfer),
+          counterpart_(start.Counterpart(working)), progress_(fs_.Progress()), transfer_(transfer),
           wording_(transfer == Transfer::Copy ? kCopyWording : kMoveWording) {}
 
     void Run() {
@@ -62,6 +67,9 @@ public:
                            MessageStyle::OkInformation, kSpaceTitle);
             return;
         }
+        WorkScope work(progress_,
+                       transfer_ == Transfer::Copy ? Activity::Copying : Activity::Moving,
+                       ProgressUnit::Bytes, static_cast<std::uint64_t>(working_.selectedBytes));
         {
             // Every entry the loop takes lies right inside one of the two pane folders, which
             // the service may then find once instead of again for each file.
@@ -70,7 +78,9 @@ public:
             const int count = working_.files.ListCount();
             if (transfer_ == Transfer::Copy)
                 fs_.ExpectFileCopies(SelectedCopies(count));
-            for (int i = 0; i < count; ++i) {
+            // Between two files is a safe point: the stop asked for during a file, or met by
+            // its copy, ends the loop there.
+            for (int i = 0; i < count && !progress_.StopRequested(); ++i) {
                 if (!working_.files.Selected(i))
                     continue;
                 name_ = working_.files.List(i);
@@ -104,6 +114,7 @@ private:
     void TransferOne() {
         const std::string origin = working_.PathOf(name_);
         const std::string target = counterpart_.PathOf(name_);
+        progress_.BeginFile(origin, counterpart_.dir.Path());
         const bool exists = TargetExists(target);
         if (exists) {
             ui_.SetPointer(Pointer::Default);
@@ -133,8 +144,11 @@ private:
                     // the test, so nothing is replaced without a question.
                     fs_.Rename(origin, target);
             }
-        } catch (const Error&) {
-            ReportFailure();
+            progress_.FileDone();
+        } catch (const Error& error) {
+            // A stop ends the loop, and is no failure of the file.
+            if (error.Kind() != ErrorKind::Stopped)
+                ReportFailure();
         }
     }
 
@@ -183,6 +197,7 @@ private:
     Dialogs& ui_;
     Pane& working_;
     Pane& counterpart_;
+    WorkProgress& progress_;
     Transfer transfer_;
     const Wording& wording_;
     std::string name_; // the entry being handled, kept after the loop for the closing steps

@@ -3,6 +3,7 @@
 #include "app/start.h"
 #include "folders/tree_routines.h"
 #include "services/error.h"
+#include "services/work_progress.h"
 #include "text/folder_paths.h"
 
 namespace tavix {
@@ -51,7 +52,12 @@ void DeleteOpenFolder(Start& start, Pane& pane) {
             ui.SetPointer(Pointer::Default);
             return;
         }
-        DeleteTree(start.Fs(), ui, folder, start.Dir3, start.File3, start.List1);
+        // The files are counted as they go, of a total that nobody measured. A stop the user
+        // asks for ends the routine before the next file, the folder stays with what it still
+        // holds, and the panes follow as after the last file.
+        WorkScope work(start.Fs().Progress(), Activity::Deleting, ProgressUnit::Files);
+        RunUntilStopped(
+            [&] { DeleteTree(start.Fs(), ui, folder, start.Dir3, start.File3, start.List1); });
         Pane& other = start.Counterpart(pane);
         pane.dir.SetPath(ParentFolder(folder));
         FollowDeletion(other, folder);

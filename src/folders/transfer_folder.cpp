@@ -3,8 +3,11 @@
 #include "app/start.h"
 #include "folders/tree_routines.h"
 #include "services/error.h"
+#include "services/work_progress.h"
 #include "text/folder_paths.h"
 #include "text/text.h"
+
+#include <cstdint>
 
 namespace tavix {
 
@@ -22,11 +25,17 @@ constexpr std::string_view kCouldNotComplete = "Could not complete task.";
 //   4. where the panes go: the target opens the new folder, the origin of a move its parent;
 //   5. the status lines of both panes.
 // A failure anywhere after the pointer became the hourglass ends the command with one message;
-// what was done stays done.
+// what was done stays done. The progress counts the bytes that the room test measured (a move
+// within one drive measures nothing, and its total stays unknown). A stop the user asks for is no
+// failure: during the measure it ends the command with nothing made; during the routine it ends
+// the routine, and phases 4 and 5 follow as after its last file.
 void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
     FileSystem& fs = start.Fs();
     Dialogs& ui = start.Ui();
     Pane& target = start.Counterpart(origin);
+    WorkProgress& progress = fs.Progress();
+    WorkScope work(progress, kind == FolderTransfer::Copy ? Activity::Copying : Activity::Moving,
+                   ProgressUnit::Bytes);
     // These commands show their message while the hourglass still shows and set the default
     // pointer after it.
     auto stop = [&ui](std::string_view message, std::string_view title) {
@@ -38,10 +47,14 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
     try {
         const std::string folder = origin.files.Path();
         bool betweenDrives = !EqualsNoCase(origin.drive.Drive(), target.drive.Drive());
-        if ((kind == FolderTransfer::Copy || betweenDrives) &&
-            target.freeMB < FolderSizeMB(fs, folder, start.Dir3, start.File3)) {
-            stop("Not enough disk space to copy/move files to.", "Insufficient Memory");
-            return;
+        if (kind == FolderTransfer::Copy || betweenDrives) {
+            const double sizeMB = FolderSizeMB(fs, folder, start.Dir3, start.File3);
+            // The megabytes are the bytes divided by a power of two, which loses nothing.
+            progress.SetTotal(static_cast<std::uint64_t>(sizeMB * 1024 * 1024));
+            if (target.freeMB < sizeMB) {
+                stop("Not enough disk space to copy/move files to.", "Insufficient Memory");
+                return;
+            }
         }
         bool diskRoot = !folder.empty() && folder.back() == '\\';
         if (diskRoot && fs.GetDriveType(origin.drive.Drive()) != kDriveRemovable) {
@@ -69,10 +82,12 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
             target.files.SetPath(newFolder);
         }
 
-        if (kind == FolderTransfer::Copy)
-            CopyTree(fs, folder, target.files.Path(), start.Dir3, start.File3);
-        else
-            MoveTree(fs, folder, target.files.Path(), start.Dir3, start.File3, start.List1);
+        RunUntilStopped([&] {
+            if (kind == FolderTransfer::Copy)
+                CopyTree(fs, folder, target.files.Path(), start.Dir3, start.File3);
+            else
+                MoveTree(fs, folder, target.files.Path(), start.Dir3, start.File3, start.List1);
+        });
 
         // A disk's root makes no new folder, and a root has no parent to go to: the target
         // stays at its open folder and the origin of a move at the root, each showing what is
@@ -91,8 +106,12 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
         }
         start.RefreshStatusLines();
         ui.SetPointer(Pointer::Default);
-    } catch (const Error&) {
-        stop(kCouldNotComplete, kErrorTitle);
+    } catch (const Error& error) {
+        // Only the measure lets a stop through: nothing was made yet, and nothing is to be said.
+        if (error.Kind() == ErrorKind::Stopped)
+            ui.SetPointer(Pointer::Default);
+        else
+            stop(kCouldNotComplete, kErrorTitle);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "folders/walker.h"
 #include "services/error.h"
+#include "services/work_progress.h"
 #include "text/folder_paths.h"
 #include "text/text.h"
 
@@ -40,13 +41,26 @@ private:
     std::size_t base_;
 };
 
-// Visits every folder of the tree in pre-order, the start folder first under the path given.
-template <typename Visit> void ForEachFolder(const std::string& start, DirList& dirs, Visit visit) {
+// Visits every folder of the tree in pre-order, the start folder first under the path given. The
+// turn of each folder is a safe point.
+template <typename Visit>
+void ForEachFolder(FileSystem& fs, const std::string& start, DirList& dirs, Visit visit) {
+    const WorkProgress& progress = fs.Progress();
     std::string dir = start;
     WalkBegin(dir, dirs);
     do {
+        progress.SafePoint(dir);
         visit(dir);
     } while (WalkNext(dir));
+}
+
+// One file of a routine: a safe point, the report of its turn, `act` on it, the report of its end.
+template <typename Act>
+void OneFile(WorkProgress& progress, const std::string& file, const std::string& folder, Act act) {
+    progress.SafePoint(file);
+    progress.BeginFile(file, folder);
+    act();
+    progress.FileDone();
 }
 
 // Whether the transfer of a tree is made of FileCopy calls, which the service may make ahead.
@@ -57,13 +71,15 @@ enum class FileCalls { Copies, Renames };
 template <typename Transfer>
 void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
                        DirList& dirs, FileList& files, FileCalls calls, Transfer transfer) {
-    ForEachFolder(sourceRoot, dirs, [&](const std::string& dir) {
+    WorkProgress& progress = fs.Progress();
+    ForEachFolder(fs, sourceRoot, dirs, [&](const std::string& dir) {
         std::optional<std::string> made = TreeTargetOf(sourceRoot, targetRoot, dir);
         if (made)
             fs.MkDir(*made);
         files.SetPath(dir);
+        const std::string& targetFolder = made ? *made : targetRoot;
         NamesIn from(dir);
-        NamesIn to(made ? *made : targetRoot);
+        NamesIn to(targetFolder);
         if (calls == FileCalls::Copies) {
             std::vector<std::pair<std::string, std::string>> copies;
             for (int i = 0; i < files.ListCount(); ++i)
@@ -80,7 +96,8 @@ void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std:
             if (i > 0 && folded == previous)
                 throw Error(ErrorKind::Exists, to.Of(name), "differs from another only in case");
             previous = std::move(folded);
-            transfer(from.Of(name), to.Of(name));
+            const std::string& origin = from.Of(name);
+            OneFile(progress, origin, targetFolder, [&] { transfer(origin, to.Of(name)); });
         }
     });
 }
@@ -89,7 +106,7 @@ void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std:
 // reverse of the walk removes children first. A drive root stays.
 void RemoveFolders(FileSystem& fs, const std::string& start, DirList& dirs, ListBox& scratch) {
     scratch.Clear();
-    ForEachFolder(start, dirs, [&](const std::string& dir) { scratch.AddItem(dir); });
+    ForEachFolder(fs, start, dirs, [&](const std::string& dir) { scratch.AddItem(dir); });
     for (int i = scratch.ListCount() - 1; i >= 0; --i) {
         const std::string& dir = scratch.List(i);
         if (!dir.empty() && dir.back() != '\\')
@@ -103,7 +120,7 @@ void RemoveFolders(FileSystem& fs, const std::string& start, DirList& dirs, List
 double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, FileList& files) {
     FolderScope scope(fs, {path});
     std::uint64_t total = 0;
-    ForEachFolder(path, dirs, [&](const std::string& dir) {
+    ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
         NamesIn names(files.Path());
         for (int i = 0; i < files.ListCount(); ++i)
@@ -141,11 +158,14 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
         return;
     }
     FolderScope scope(fs, {path});
-    ForEachFolder(path, dirs, [&](const std::string& dir) {
+    WorkProgress& progress = fs.Progress();
+    ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
         NamesIn names(dir);
-        for (int i = 0; i < files.ListCount(); ++i)
-            fs.Kill(names.Of(files.List(i)));
+        for (int i = 0; i < files.ListCount(); ++i) {
+            const std::string& file = names.Of(files.List(i));
+            OneFile(progress, file, {}, [&] { fs.Kill(file); });
+        }
     });
     RemoveFolders(fs, path, dirs, scratch);
 }

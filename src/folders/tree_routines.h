@@ -3,6 +3,12 @@
 // with the one walker of the process, through the hidden directory list, file list and scratch
 // list box that the caller owns and passes in. They catch nothing: the first failing operation
 // ends the routine and reaches the caller, and what was done before stays done.
+//
+// The copy, move and delete report to the service's progress (FileSystem::Progress) each file as
+// its turn begins and as it is done. Every routine stops when the user asks it to, at the next
+// safe point: before each folder of its walk, before each file, and inside the copy of a file.
+// The stop reaches the caller as Error(Stopped), as a failure would, with what was done before it
+// done.
 
 #include "controls/dir_list.h"
 #include "controls/file_list.h"

@@ -14,7 +14,10 @@ namespace tavix {
 
 namespace {
 
-constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
+// The chunks of a copy in the kernel: small enough that the progress of a large file moves and a
+// stop ends its copy within a fraction of a second, large enough that their calls cost nothing
+// next to the bytes.
+constexpr std::size_t kKernelCopyChunk = std::size_t{8} << 20;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 bool KernelCopyUnsupported(int err) {
@@ -27,30 +30,6 @@ bool KernelCopyUnsupported(int err) {
 // zeros for a file that holds a few megabytes, and fill the target with them.
 bool HasHoles(const struct stat& st) {
     return static_cast<std::uint64_t>(st.st_blocks) * 512 < static_cast<std::uint64_t>(st.st_size);
-}
-
-// Copies the origin's `size` bytes inside the kernel, from the files' offsets on. False where
-// copy_file_range cannot, with the offsets where it stopped for the read/write copy to go on.
-bool CopyInKernel(int from, int to, std::uint64_t size, const std::string& windowsPath) {
-    std::uint64_t copied = 0;
-    for (;;) {
-        ssize_t n = copy_file_range(from, nullptr, to, nullptr, kKernelCopyChunk, 0);
-        if (n > 0) {
-            copied += static_cast<std::uint64_t>(n);
-            // The size the file had when it was opened is the copy; asking on for the end
-            // would cost a call per file.
-            if (copied >= size)
-                return true;
-            continue;
-        }
-        if (n == 0 && copied > 0)
-            return true; // the file shrank meanwhile
-        // The files of /sys report a size but give nothing to copy_file_range.
-        if (n == 0 || KernelCopyUnsupported(errno))
-            return false;
-        if (errno != EINTR)
-            ThrowSystemError(errno, windowsPath, "copy_file_range");
-    }
 }
 
 // Writes the `length` bytes at `data` into `to` at `at`, or at its offset when `at` is negative.
@@ -71,6 +50,7 @@ void WriteAll(int to, const char* data, std::size_t length, off_t at,
 } // namespace
 
 void ByteCopier::Copy(const OpenedFile& source, int to, const std::string& windowsPath) {
+    progress_.SafePoint(windowsPath);
     CopyData(source, to, windowsPath);
     // A file that was written, grown or shrunk while it was copied gave a copy that may be none
     // of its versions: short, or torn between two of them. Its length or its modification time
@@ -96,8 +76,10 @@ void ByteCopier::CopyData(const OpenedFile& source, int to, const std::string& w
     // region instead, when no reflink shared its blocks.
     const int from = source.fd.Get();
     const std::uint64_t size = static_cast<std::uint64_t>(source.st.st_size);
-    if (size > 0 && Reflink(source, to))
+    if (size > 0 && Reflink(source, to)) {
+        Advance(size, windowsPath);
         return;
+    }
     if (size > 0 && HasHoles(source.st) && CopyDataRegions(from, to, size, windowsPath))
         return;
     if (size > 0 && CopyInKernel(from, to, size, windowsPath))
@@ -130,7 +112,8 @@ bool ByteCopier::CopyDataRegions(int from, int to, std::uint64_t size,
             ThrowSystemError(errno, windowsPath, "lseek");
         return false;
     }
-    for (off_t at = 0; at < end;) {
+    off_t at = 0;
+    while (at < end) {
         off_t data = lseek(from, at, SEEK_DATA);
         if (data < 0 && errno == ENXIO)
             break; // nothing but a hole up to the end
@@ -142,11 +125,14 @@ bool ByteCopier::CopyDataRegions(int from, int to, std::uint64_t size,
         if (hole < 0)
             ThrowSystemError(errno, windowsPath, "lseek");
         hole = std::min(hole, end);
+        // A hole costs nothing to copy: its bytes are done at once.
+        Advance(static_cast<std::uint64_t>(data - at), windowsPath);
         CopyRange(from, to, data, hole, windowsPath);
         at = hole;
     }
     if (ftruncate(to, end) != 0)
         ThrowSystemError(errno, windowsPath, "ftruncate");
+    Advance(static_cast<std::uint64_t>(end - at), windowsPath); // the hole at the end
     return true;
 }
 
@@ -154,9 +140,11 @@ void ByteCopier::CopyRange(int from, int to, off_t at, off_t end, const std::str
     while (at < end) {
         off_t in = at;
         off_t out = at;
-        ssize_t n = copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - at), 0);
+        const std::size_t want = std::min(static_cast<std::size_t>(end - at), kKernelCopyChunk);
+        ssize_t n = copy_file_range(from, &in, to, &out, want, 0);
         if (n > 0) {
             at += n;
+            Advance(static_cast<std::uint64_t>(n), windowsPath);
             continue;
         }
         // Nothing at all: the file shrank meanwhile (Copy finds that out), or it gives its
@@ -192,7 +180,38 @@ void ByteCopier::CopyThroughBuffer(int from, int to, off_t at, off_t end,
         WriteAll(to, buffer_.data(), static_cast<std::size_t>(n), at, windowsPath);
         if (positioned)
             at += n;
+        Advance(static_cast<std::uint64_t>(n), windowsPath);
     }
+}
+
+bool ByteCopier::CopyInKernel(int from, int to, std::uint64_t size,
+                              const std::string& windowsPath) {
+    std::uint64_t copied = 0;
+    for (;;) {
+        ssize_t n = copy_file_range(from, nullptr, to, nullptr, kKernelCopyChunk, 0);
+        if (n > 0) {
+            copied += static_cast<std::uint64_t>(n);
+            Advance(static_cast<std::uint64_t>(n), windowsPath);
+            // The size the file had when it was opened is the copy; asking on for the end
+            // would cost a call per file.
+            if (copied >= size)
+                return true;
+            continue;
+        }
+        if (n == 0 && copied > 0)
+            return true; // the file shrank meanwhile
+        // The files of /sys report a size but give nothing to copy_file_range.
+        if (n == 0 || KernelCopyUnsupported(errno))
+            return false;
+        if (errno != EINTR)
+            ThrowSystemError(errno, windowsPath, "copy_file_range");
+    }
+}
+
+void ByteCopier::Advance(std::uint64_t bytes, const std::string& windowsPath) {
+    if (count_ == ByteCount::Reported)
+        progress_.AddBytes(bytes);
+    progress_.SafePoint(windowsPath);
 }
 
 } // namespace tavix

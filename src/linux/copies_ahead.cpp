@@ -142,7 +142,7 @@ void CopiesAhead::LetGo(Slot& slot) {
 
 void CopiesAhead::Work() {
     // What the worker's copies learn stays with the worker, which needs no lock for it.
-    ByteCopier copier;
+    ByteCopier copier(progress_, ByteCount::Unreported);
     UnnamedFileMaker unnamed(naming_);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -186,6 +186,8 @@ bool CopiesAhead::Admit(std::size_t index, std::uint64_t bytes) {
 
 std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, ByteCopier& copier,
                                                 UnnamedFileMaker& unnamed) {
+    if (progress_.StopRequested())
+        return std::nullopt;
     const CopyAheadJob& job = slots_[index].job;
     const int originFd = job.originFolder ? job.originFolder->Get() : AT_FDCWD;
     const int targetFd = job.targetFolder ? job.targetFolder->Get() : AT_FDCWD;
@@ -225,7 +227,8 @@ std::optional<CopiedAhead> CopiesAhead::CopyOne(std::size_t index, ByteCopier& c
     try {
         copier.Copy(origin, copied.copy.Get(), job.windowsTarget);
     } catch (const Error&) {
-        return std::nullopt; // the copy in its turn meets the failure again and reports it
+        // The copy in its turn meets the failure again and reports it, or meets the stop.
+        return std::nullopt;
     }
     copied.origin = origin.st;
     return copied;

@@ -12,6 +12,10 @@
 // larger than a quarter of that room is copied in its turn. The files never leave the folder they
 // would have been copied into: a copy whose folder or origin is no longer the one it was made from
 // is let go, and FileCopy copies as before.
+//
+// The workers report no progress: a copy ahead counts when the caller takes it, which may be
+// never. A stop the user asks for ends their copies at the next chunk, and no worker begins
+// another while it stands; the caller meets the stop itself.
 
 #include "linux/byte_copy.h"
 #include "linux/temporary_file.h"
@@ -63,8 +67,9 @@ struct CopiedAhead {
 class CopiesAhead {
 public:
     // The copies ahead are files without a name that `naming` gives the target's name in their
-    // turn: the service's own copies share it.
-    explicit CopiesAhead(TemporaryNaming& naming) : naming_(naming) {}
+    // turn: the service's own copies share it. The workers obey the stop request of `progress`.
+    CopiesAhead(TemporaryNaming& naming, WorkProgress& progress)
+        : naming_(naming), progress_(progress) {}
     ~CopiesAhead() { Stop(); }
     CopiesAhead(const CopiesAhead&) = delete;
     CopiesAhead& operator=(const CopiesAhead&) = delete;
@@ -105,6 +110,7 @@ private:
     void LetGo(Slot& slot);
 
     TemporaryNaming& naming_;
+    WorkProgress& progress_;
     mutable std::mutex mutex_;
     // Each waits apart, so that a change wakes only those it concerns: workers for a job,
     // workers for room, and the caller for a copy being made.

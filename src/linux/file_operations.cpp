@@ -97,8 +97,12 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
     // A copy ahead is used only while it is a copy of the origin as it is now, in the folder
     // that holds the target now.
     if (ahead && name.folderTaken && ahead->Matches(now, name.folder)) {
+        // Placing it is the copy's one step, and its bytes count then: the stop asked for
+        // before keeps it from being placed, as a copy in its turn stops at its first chunk.
+        state.progress.SafePoint(to);
         TemporaryFile temporary(target, state.temporaryNaming, std::move(ahead->copy));
         temporary.ReplaceOnto(target);
+        state.progress.AddBytes(static_cast<std::uint64_t>(now.st_size));
         return;
     }
     if (!source.fd)
@@ -127,6 +131,7 @@ void LinuxFileSystem::Kill(const std::string& path) {
     // tried as spelled first, which is what Resolve would find first too, and looked up without
     // regard to case only when it is missing: a tree of thousands of files is deleted with one
     // call per file.
+    state_->progress.SafePoint(path);
     ResolvedPath r = state_->Parse(path);
     if (r.IsRoot())
         throw Error(ErrorKind::NotAFile, path, "a drive's root");

@@ -124,6 +124,10 @@ std::optional<std::string> LinuxFileSystem::WindowsPath(const std::string& hostP
     return state_->drives.WindowsPath(hostPath);
 }
 
+WorkProgress& LinuxFileSystem::Progress() {
+    return state_->progress;
+}
+
 std::vector<DriveInfo> LinuxFileSystem::Drives() {
     state_->FollowMountTable();
     std::vector<DriveInfo> drives;

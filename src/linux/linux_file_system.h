@@ -57,6 +57,7 @@ public:
     // keeps it open for its own lifetime.
     int DrivesChangedDescriptor() const;
 
+    WorkProgress& Progress() override;
     std::vector<DriveInfo> Drives() override;
     char CurrentDrive() override;
     std::string CurrentDirectory(char driveLetter) override;

@@ -58,10 +58,14 @@ struct LinuxFileSystem::State {
     ListingMemo lastListing;         // of the last settled folder read
     EntryReader listingReader;       // for reading folders
     TemporaryNaming temporaryNaming; // shared with the copies ahead
+    // What the copies report, and the stop that the program's runtime may ask for from another
+    // thread; the copies ahead only read its stop request.
+    WorkProgress progress;
     // The copiers of the service's own thread; each worker of the copies ahead has its own.
-    ByteCopier copier;
+    ByteCopier copier{progress, ByteCount::Reported};
     UnnamedFileMaker unnamedFiles{temporaryNaming};
-    CopiesAhead copiesAhead{temporaryNaming}; // of the files the open scope is about to copy
+    // Of the files the open scope is about to copy.
+    CopiesAhead copiesAhead{temporaryNaming, progress};
 
 private:
     ResolvedPath ParseAsSpelled(const std::string& windowsPath);

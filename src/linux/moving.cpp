@@ -128,6 +128,12 @@ void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placemen
     }
 }
 
+// A move within one file system is one step: the file's bytes are done at once.
+void CountMoved(WorkProgress& progress, const ResolvedPath& origin) {
+    if (S_ISREG(origin.st.st_mode))
+        progress.AddBytes(static_cast<std::uint64_t>(origin.st.st_size));
+}
+
 void CheckMovable(const ResolvedPath& origin) {
     if (!origin.exists)
         throw Error(ErrorKind::NotFound, origin.Windows(), "no such file");
@@ -139,6 +145,7 @@ void CheckMovable(const ResolvedPath& origin) {
 
 void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
     State& state = *state_;
+    state.progress.SafePoint(from);
     ResolvedPath origin = state.Resolve(from);
     CheckMovable(origin);
     ResolvedPath target = state.Parse(to);
@@ -153,12 +160,15 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
         if (target.IsRoot() || !SameEntry(origin, target))
             throw Error(ErrorKind::Exists, to, "exists");
         RenameCase(origin, target);
+        CountMoved(state.progress, origin);
         return;
     }
     const bool folder = S_ISDIR(origin.st.st_mode);
     if (RenameWithoutReplacingAt(origin.atFd, origin.AtPath(), target.atFd, target.AtPath(), to,
-                                 folder))
+                                 folder)) {
+        CountMoved(state.progress, origin);
         return;
+    }
     if (folder)
         throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
     MoveAcross(origin, target, Placement::KeepExisting, state.copier, state.unnamedFiles,
@@ -169,6 +179,7 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     // Phases: check the origin (a file) and the target (a file that may be replaced); within one
     // file system, rename over the target in one step; across file systems, copy to a temporary
     // file beside the target, rename it over the target, then delete the origin.
+    state_->progress.SafePoint(from);
     ResolvedPath origin = state_->Resolve(from);
     CheckMovable(origin);
     if (S_ISDIR(origin.st.st_mode))
@@ -177,6 +188,7 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     CheckReplaceable(target);
     if (target.exists && SameEntry(origin, target)) {
         RenameCase(origin, target);
+        CountMoved(state_->progress, origin);
         return;
     }
     if (target.exists && (SameFile(origin.st, target.st) || LinkTo(origin, target))) {
@@ -186,10 +198,13 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
         // the file's place, pointing to itself, and the file would be lost.
         if (unlink(origin.host.c_str()) != 0)
             ThrowSystemError(errno, from, "unlink");
+        CountMoved(state_->progress, origin);
         return;
     }
-    if (std::rename(origin.host.c_str(), target.host.c_str()) == 0)
+    if (std::rename(origin.host.c_str(), target.host.c_str()) == 0) {
+        CountMoved(state_->progress, origin);
         return;
+    }
     if (errno != EXDEV)
         ThrowSystemError(errno, to, "rename");
     MoveAcross(origin, target, Placement::Replace, state_->copier, state_->unnamedFiles);

@@ -21,6 +21,9 @@ public:
     Form1& About() { return about_; }
     Form2& Notes() { return notes_; }
     Form3& DiskCopy() { return diskCopy_; }
+    // The progress of the command at work, for a runtime's progress window and its question
+    // before it exits: it may keep the reference for another thread (services/work_progress.h).
+    WorkProgress& Progress() { return start_.Fs().Progress(); }
 
     // Start first, then Form1, Form2, Form3.
     std::vector<Form*> Forms();

@@ -35,6 +35,8 @@ const char* KindName(ErrorKind kind) {
         return "out of range";
     case ErrorKind::Io:
         return "i/o error";
+    case ErrorKind::Stopped:
+        return "stopped";
     case ErrorKind::Other:
         return "error";
     }

@@ -27,6 +27,7 @@ enum class ErrorKind {
     NotADirectory,  // a file where a folder is needed
     OutOfRange,     // an index or a limit (the walker's depth) was exceeded
     Io,             // a read or write error of the device
+    Stopped,        // the user asked the work to stop (services/work_progress.h); no failure
     Other,
 };
 

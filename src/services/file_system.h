@@ -3,6 +3,16 @@
 // four Windows calls. Paths are Windows paths ("c:\DATA\a.txt"), held as byte strings: a name's
 // bytes are never re-encoded, and a "\" inside a host name is carried as U+F05C. Every failing
 // operation throws Error (services/error.h); none shows anything to the user.
+//
+// The copies, moves and deletes report into the service's progress (services/work_progress.h)
+// and stop at its safe points when the user asks: a copy adds the bytes it copies, chunk by chunk
+// (a copy that shares the origin's blocks, or was made ahead, in one step), and a move within one
+// file system adds the file's bytes when it is done. Each checks the stop request before it
+// changes anything, and a copy, or the copy of a move across file systems, between two chunks
+// too; a stop throws Error(Stopped) there, a copy's temporary file goes, and nothing is placed or
+// removed. No other operation stops.
+
+#include "services/work_progress.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -116,6 +126,10 @@ enum class ScopeLinks { Refused, Followed };
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+
+    // The progress of the work in hand and its stop request; the same object for the service's
+    // whole life, so that a runtime may keep it for a thread of its own.
+    virtual WorkProgress& Progress() = 0;
 
     // Drives in letter order.
     virtual std::vector<DriveInfo> Drives() = 0;

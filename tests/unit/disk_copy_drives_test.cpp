@@ -22,6 +22,7 @@ public:
 
     std::vector<DriveInfo> drives;
 
+    WorkProgress& Progress() override { return inner_.Progress(); }
     std::vector<DriveInfo> Drives() override { return drives; }
     int GetDriveType(const std::string& root) override {
         for (const DriveInfo& d : drives)

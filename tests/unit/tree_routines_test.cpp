@@ -106,6 +106,7 @@ class WindowsDirOnly : public FileSystem {
 public:
     explicit WindowsDirOnly(std::string dir) : dir_(std::move(dir)) {}
     std::string GetWindowsDirectory() override { return dir_; }
+    WorkProgress& Progress() override { return progress_; }
 
     std::vector<DriveInfo> Drives() override { throw std::logic_error("unused"); }
     char CurrentDrive() override { throw std::logic_error("unused"); }
@@ -143,6 +144,7 @@ public:
 
 private:
     std::string dir_;
+    WorkProgress progress_;
 };
 
 TEST(GetWindowsDir, ReadsTheAnswerAsAFixedBufferWould) {

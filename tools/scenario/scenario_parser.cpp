@@ -200,6 +200,7 @@ const std::map<std::string, Shape>& Shapes() {
                                "files", "dirs", "shell"}),
                         Path()},
                        {OneOf({"always"})})},
+        {"cancel", Takes(Phase::Any, {OneOf({"at"}), Path()})},
         {"shell", Takes(Phase::Any, {Integer()})},
         {"start", Takes(Phase::Any, {})},
         {"answer", Takes(Phase::Any, {AnswerWord()}, {}, true)},

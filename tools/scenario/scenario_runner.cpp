@@ -177,6 +177,8 @@ void Runner::Execute(const Statement& s) {
         sandbox_.Remove(s.Arg(0));
     } else if (k == "fail") {
         plan_.Fail(OpOf(s.Arg(0)), s.Arg(1), s.ArgCount() > 2);
+    } else if (k == "cancel") {
+        plan_.cancelAt.insert(headless::FaultKey(s.Arg(1)));
     } else if (k == "shell") {
         plan_.shellResult = ToInt(s.Arg(0));
     } else if (k == "tree") {

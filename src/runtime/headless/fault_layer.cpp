@@ -90,6 +90,11 @@ void FaultLayer::Inject(FaultOp op, const std::string& path, ErrorKind kind) {
         throw Error(kind, path, "injected failure");
 }
 
+void FaultLayer::CancelIfDue(const std::string& path) {
+    if (!plan_.cancelAt.empty() && plan_.cancelAt.erase(FaultKey(path)) != 0)
+        Progress().RequestStop();
+}
+
 void FaultLayer::PatchAttributes(const std::string& folder, std::vector<DirEntry>& entries) const {
     if (plan_.attributes.empty())
         return;
@@ -159,6 +164,7 @@ void FaultLayer::FileCopy(const std::string& from, const std::string& to) {
     CheckReady(from);
     CheckReady(to);
     Inject(FaultOp::Copy, to, ErrorKind::AccessDenied);
+    CancelIfDue(to);
     inner_.FileCopy(from, to);
 }
 
@@ -166,6 +172,7 @@ void FaultLayer::Rename(const std::string& from, const std::string& to) {
     CheckReady(from);
     CheckReady(to);
     Inject(FaultOp::Rename, from, ErrorKind::AccessDenied);
+    CancelIfDue(from);
     inner_.Rename(from, to);
 }
 
@@ -173,12 +180,14 @@ void FaultLayer::MoveReplacing(const std::string& from, const std::string& to) {
     CheckReady(from);
     CheckReady(to);
     Inject(FaultOp::Rename, from, ErrorKind::AccessDenied);
+    CancelIfDue(from);
     inner_.MoveReplacing(from, to);
 }
 
 void FaultLayer::Kill(const std::string& path) {
     CheckReady(path);
     Inject(FaultOp::Kill, path, ErrorKind::AccessDenied);
+    CancelIfDue(path);
     inner_.Kill(path);
 }
 

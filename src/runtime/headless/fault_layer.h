@@ -3,6 +3,8 @@
 // failures of single operations, attributes the host cannot hold, the free space, size and file
 // system each drive reports, files that read back from their disk otherwise than they were
 // written, drives without a disk, and the opening of files, which never starts a program here.
+// It also plays the user's Cancel of the progress window: a stop asked for as the copy, move or
+// delete of a chosen file begins, so that the service meets it at its first safe point there.
 
 #include "runtime/headless/transcript.h"
 #include "services/error.h"
@@ -52,6 +54,9 @@ struct FaultPlan {
     std::set<std::string> corrupted;
     std::set<char> notReady;
     int shellResult = 42;
+    // Files at which the user stops the work, by FaultKey: the stop is asked for as the next
+    // copy (matched on its target), move (on its origin) or delete of the file begins, once.
+    std::set<std::string> cancelAt;
 
     void Fail(FaultOp op, std::string path, bool always);
     void SetAttribute(const std::string& path, char attribute, bool on);
@@ -67,6 +72,7 @@ public:
     FaultLayer(FileSystem& inner, FaultPlan& plan, Transcript& transcript)
         : inner_(inner), plan_(plan), transcript_(transcript) {}
 
+    WorkProgress& Progress() override { return inner_.Progress(); }
     std::vector<DriveInfo> Drives() override { return inner_.Drives(); }
     char CurrentDrive() override { return inner_.CurrentDrive(); }
     std::string CurrentDirectory(char driveLetter) override {
@@ -105,6 +111,8 @@ private:
     // Whether an injected failure of op on path is due now; uses it up unless it is "always".
     bool TakeFailure(FaultOp op, const std::string& path, bool consume = true);
     void Inject(FaultOp op, const std::string& path, ErrorKind kind);
+    // Asks for the stop when the plan cancels at path.
+    void CancelIfDue(const std::string& path);
     void PatchAttributes(const std::string& folder, std::vector<DirEntry>& entries) const;
 
     FileSystem& inner_;
