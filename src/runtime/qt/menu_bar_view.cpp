@@ -50,11 +50,15 @@ void MenuBarView::AddItem(const MenuPicture& item, QMenu& menu) {
 void MenuBarView::Follow(const MenuPicture& item, QAction& action) {
     followed_[item.item] = {&action, item.checked};
     ShowChecked(*item.item);
-    QObject::connect(&action, &QAction::triggered, &action, [this, model = item.item] {
-        context_.runtime.Dispatch(context_.window, [model] { model->UserClick(); });
-        // Qt's own toggling on a click is put back: the item's Click handler decides.
-        ShowChecked(*model);
-    });
+    QObject::connect(
+        &action, &QAction::triggered, &action, [this, model = item.item, ends = item.endsProgram] {
+            if (ends)
+                context_.runtime.DispatchEnding(context_.window, [model] { model->UserClick(); });
+            else
+                context_.runtime.Dispatch(context_.window, [model] { model->UserClick(); });
+            // Qt's own toggling on a click is put back: the item's Click handler decides.
+            ShowChecked(*model);
+        });
 }
 
 void MenuBarView::Update(const MenuItem& item, bool checked) {
