@@ -21,7 +21,8 @@
 // step; it never undoes a file that went through. Phase 2 reports its progress in bytes of the
 // selection, and ends early only when the user asks it to stop: before the next file, or inside
 // a copy, which then places nothing (a move keeps its origin). Phase 3 follows as after the last
-// file, and the stop is no failure.
+// file, and the stop is no failure. A move whose origin waits for a removable disk's flush is
+// reported at the end of phase 2 when it fails then.
 
 namespace tavix {
 
@@ -86,6 +87,8 @@ public:
                 name_ = working_.files.List(i);
                 TransferOne();
             }
+            if (transfer_ == Transfer::Move)
+                ReportUnfinishedMoves();
         }
         // No file is current in the closing steps. Their failure message names the last file
         // the loop took, or nothing when none was selected: that is the name the command was
@@ -186,9 +189,19 @@ private:
     // by a rename that the user never saw coming.
     void RequireFile(const std::string& origin) { fs_.FileLen(origin); }
 
-    void ReportFailure() {
+    // A move onto a removable disk may leave its origin until the disk is flushed for many files
+    // at once (FileSystem::FinishMoves): each that failed then is reported as failing, as its own
+    // step would have been, after the others.
+    void ReportUnfinishedMoves() {
+        for (const std::string& origin : fs_.FinishMoves())
+            ReportFailureOf(origin.substr(origin.rfind('\\') + 1));
+    }
+
+    void ReportFailure() { ReportFailureOf(name_); }
+
+    void ReportFailureOf(const std::string& name) {
         ui_.SetPointer(Pointer::Default);
-        ui_.MessageBox(std::string(wording_.failureStart) + name_ + std::string(kFailureTail),
+        ui_.MessageBox(std::string(wording_.failureStart) + name + std::string(kFailureTail),
                        MessageStyle::OkInformation, kErrorTitle);
     }
 

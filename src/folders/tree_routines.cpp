@@ -145,6 +145,10 @@ void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
     FolderScope scope(fs, {sourceRoot, targetRoot});
     ForEachFileMapped(fs, sourceRoot, targetRoot, dirs, files, FileCalls::Renames,
                       [&](const std::string& from, const std::string& to) { fs.Rename(from, to); });
+    // Moves onto a removable disk may wait for its flush; one that fails then fails the routine.
+    const std::vector<std::string> unfinished = fs.FinishMoves();
+    if (!unfinished.empty())
+        throw Error(ErrorKind::Other, unfinished.front(), "the move could not be finished");
     RemoveFolders(fs, sourceRoot, dirs, scratch);
 }
 

@@ -28,7 +28,8 @@ void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
               DirList& dirs, FileList& files);
 
 // Moves the tree's listed files into the existing folder targetRoot, creating its subfolders,
-// then removes the source folders bottom-up (a drive root stays).
+// then, once every move is finished (FileSystem::FinishMoves), removes the source folders
+// bottom-up (a drive root stays).
 void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files, ListBox& scratch);
 

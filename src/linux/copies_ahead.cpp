@@ -1,6 +1,7 @@
 #include "linux/copies_ahead.h"
 
 #include "linux/copy_origin.h"
+#include "linux/descriptors.h"
 #include "linux/file_identity.h"
 #include "services/error.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace tavix {
 
@@ -16,8 +18,12 @@ namespace {
 // Workers besides the thread that places the copies; more gain little, as the disk is shared.
 constexpr unsigned kMostWorkers = 3;
 // Each copy waiting for its turn holds a file open; empty files hold no room at all, and without
-// a bound their copies would take every descriptor the process may have, the caller's too.
+// a bound their copies would take every descriptor the process may have, the caller's too. So
+// they hold at most a quarter of the descriptors that are free when the workers start, and
+// nothing is copied ahead when that is only a handful: the command's own calls come first.
 constexpr std::size_t kMostHeldCopies = 64;
+constexpr std::size_t kShareOfFreeDescriptors = 4;
+constexpr std::size_t kFewestHeldCopies = 4;
 
 std::string Key(const std::string& originHost, const std::string& targetHost) {
     std::string key;
@@ -55,7 +61,7 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
     firstNotTaken_ = 0;
     heldBytes_ = 0;
     heldCopies_ = 0;
-    if (!ahead)
+    if (!ahead || !StartWorkers(processors))
         return;
     slots_.resize(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -68,11 +74,24 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
     nextToStart_ = 1;
     lock.unlock();
     work_.notify_all();
-    if (workers_.empty()) {
-        const unsigned workers = std::min(kMostWorkers, processors - 1);
+}
+
+bool CopiesAhead::StartWorkers(unsigned processors) {
+    if (!workers_.empty())
+        return true;
+    mostHeldCopies_ = std::min(kMostHeldCopies, FreeDescriptors() / kShareOfFreeDescriptors);
+    if (mostHeldCopies_ < kFewestHeldCopies)
+        return false;
+    const unsigned workers = std::min(kMostWorkers, processors - 1);
+    // A thread that cannot start (no room for its stack, the process's count of threads reached)
+    // only means fewer copies ahead: the caller copies each file in its turn all the same. The
+    // lock is held, so a worker that did start waits until the plan is laid.
+    try {
         for (unsigned i = 0; i < workers; ++i)
             workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
     }
+    return !workers_.empty();
 }
 
 bool CopiesAhead::HoldRoom() const {
@@ -173,7 +192,7 @@ bool CopiesAhead::Admit(std::size_t index, std::uint64_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
     room_.wait(lock, [&] {
         return stopping_ || index <= firstNotTaken_ ||
-               (heldBytes_ + bytes <= roomBytes_ && heldCopies_ < kMostHeldCopies);
+               (heldBytes_ + bytes <= roomBytes_ && heldCopies_ < mostHeldCopies_);
     });
     if (stopping_ || index < firstNotTaken_)
         return false;

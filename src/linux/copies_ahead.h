@@ -8,10 +8,12 @@
 // first (its existence tests, its refusals, its failures) is still its own, in its order.
 //
 // Copies ahead hold room on the target's disk before their turn: at most a few dozen megabytes,
-// and an eighth of the room there was, in at most 64 files (each holds a descriptor). A file
-// larger than a quarter of that room is copied in its turn. The files never leave the folder they
-// would have been copied into: a copy whose folder or origin is no longer the one it was made from
-// is let go, and FileCopy copies as before.
+// and an eighth of the room there was, in at most 64 files (each holds a descriptor) and a
+// quarter of the descriptors the process has free. A file larger than a quarter of that room is
+// copied in its turn. Where few descriptors are free, or no worker thread can start, nothing is
+// copied ahead: each file is copied in its turn, which is slower but never fails for that. The
+// files never leave the folder they would have been copied into: a copy whose folder or origin is
+// no longer the one it was made from is let go, and FileCopy copies as before.
 //
 // The workers report no progress: a copy ahead counts when the caller takes it, which may be
 // never. A stop the user asks for ends their copies at the next chunk, and no worker begins
@@ -99,6 +101,9 @@ private:
         std::optional<CopiedAhead> copied;
     };
 
+    // Starts the workers unless they are there, with the lock held, and sets how many copies
+    // they may hold from the descriptors free now; false when none can work.
+    bool StartWorkers(unsigned processors);
     void Work();
     // Copies one job, without the lock, with the worker's own copiers; none when it cannot be
     // copied ahead.
@@ -124,7 +129,8 @@ private:
     std::uint64_t roomBytes_ = 0;
     std::uint64_t heldBytes_ = 0;
     std::size_t heldCopies_ = 0;
-    std::size_t copying_ = 0; // jobs a worker is making now
+    std::size_t mostHeldCopies_ = 0; // set when the workers start
+    std::size_t copying_ = 0;        // jobs a worker is making now
     // The last file system found to make no file without a name, for every plan after.
     std::atomic<bool> noUnnamedFiles_{false};
     std::atomic<dev_t> noUnnamedDevice_{0};

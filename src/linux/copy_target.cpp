@@ -51,4 +51,19 @@ void CheckReplaceable(const ResolvedPath& target) {
         ThrowSystemError(errno, target.Windows(), "access");
 }
 
+void SweepTargetFolder(const ResolvedPath& target, const struct stat* folder,
+                       DebrisSweeper& sweeper) {
+    if (target.ownNames || target.IsRoot())
+        return;
+    const bool kept = target.atFd != AT_FDCWD;
+    const std::string host = kept ? "." : target.Folder();
+    struct stat taken;
+    if (folder == nullptr) {
+        if (fstatat(target.atFd, host.c_str(), &taken, 0) != 0)
+            return;
+        folder = &taken;
+    }
+    sweeper.SweepOnce(target.atFd, host.c_str(), *folder);
+}
+
 } // namespace tavix

@@ -1,7 +1,9 @@
 #pragma once
 // The checks of the target of a copy or a move before anything is written: whether its name is
-// known to be free without a lookup of it, and whether what is there may be replaced.
+// known to be free without a lookup of it, and whether what is there may be replaced; and the
+// debris of killed copies in its folder, which goes before the first copy into it.
 
+#include "linux/debris.h"
 #include "linux/folder_names.h"
 #include "linux/resolved_path.h"
 
@@ -29,5 +31,11 @@ NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names);
 // may be replaced: the link itself gives way to the copy, and the file it points to, which may
 // lie outside the folder the user sees, is never written.
 void CheckReplaceable(const ResolvedPath& target);
+
+// Removes the debris of killed copies (debris.h) from the target's folder, whose stat is `folder`
+// when the caller has just taken it, unless `sweeper` swept it already. A folder that the open
+// scope made holds none.
+void SweepTargetFolder(const ResolvedPath& target, const struct stat* folder,
+                       DebrisSweeper& sweeper);
 
 } // namespace tavix

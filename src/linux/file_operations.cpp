@@ -4,6 +4,7 @@
 #include "linux/copies_ahead.h"
 #include "linux/copy_origin.h"
 #include "linux/copy_target.h"
+#include "linux/debris.h"
 #include "linux/folder_entries.h"
 #include "linux/linux_state.h"
 #include "linux/system_error.h"
@@ -26,6 +27,13 @@ EntryType TypeOfEntry(const ResolvedPath& r) {
     if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &st) != 0)
         return EntryType::Other;
     return TypeOfMode(st.st_mode);
+}
+
+// Removes the debris of killed copies from the folder `r`, opened without following a link;
+// true when there was any.
+bool RemoveDebrisIn(const ResolvedPath& r) {
+    UniqueFd fd(openat(r.atFd, r.AtPath(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return fd && RemoveDebris(fd.Get());
 }
 
 } // namespace
@@ -79,8 +87,8 @@ std::string LinuxFileSystem::DirQuery(const std::string& path, QueryAttr attr) {
 
 // Phases: find the origin, a regular file only; find the target, where an existing file in any
 // letter case is the one replaced; copy into a temporary file beside the target, unless a worker
-// already did (copies_ahead.h); give it the target's name. No fsync: Disk Copy flushes a
-// removable disk as a whole.
+// already did (copies_ahead.h); give it the target's name where a look-up by its path finds it
+// (temporary_file.h). No fsync: Disk Copy flushes a removable disk as a whole.
 void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& to) {
     State& state = *state_;
     ResolvedPath origin = state.Resolve(from);
@@ -94,6 +102,7 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
     if (!name.free)
         state.Locate(target);
     CheckReplaceable(target);
+    SweepTargetFolder(target, name.Folder(), state.debris);
     // A copy ahead is used only while it is a copy of the origin as it is now, in the folder
     // that holds the target now.
     if (ahead && name.folderTaken && ahead->Matches(now, name.folder)) {
@@ -101,7 +110,7 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
         // before keeps it from being placed, as a copy in its turn stops at its first chunk.
         state.progress.SafePoint(to);
         TemporaryFile temporary(target, state.temporaryNaming, std::move(ahead->copy));
-        temporary.ReplaceOnto(target);
+        temporary.ReplaceOnto(target, state.placementCheck);
         state.progress.AddBytes(static_cast<std::uint64_t>(now.st_size));
         return;
     }
@@ -109,7 +118,7 @@ void LinuxFileSystem::CopyFileOnce(const std::string& from, const std::string& t
         source = OpenRegularFile(origin, &now);
     TemporaryFile temporary(target, state.unnamedFiles, name.Folder());
     state.copier.Copy(source, temporary.Fd(), temporary.Windows());
-    temporary.ReplaceOnto(target);
+    temporary.ReplaceOnto(target, state.placementCheck);
 }
 
 void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
@@ -167,7 +176,9 @@ void LinuxFileSystem::MkDir(const std::string& path) {
 
 void LinuxFileSystem::RmDir(const std::string& path) {
     // As spelled first, as Kill does. rmdir refuses a link to a folder (ENOTDIR) without
-    // following it.
+    // following it. The origins of moves that wait for a disk's flush may be in the folder: they
+    // go first, or stay and keep it.
+    state_->awaitingFlush.Finish();
     ResolvedPath r = state_->Parse(path);
     if (r.IsRoot())
         throw Error(ErrorKind::InUse, path, "a drive's root");
@@ -180,6 +191,10 @@ void LinuxFileSystem::RmDir(const std::string& path) {
             throw Error(ErrorKind::NotADirectory, path, "not a folder");
         err = unlinkat(r.atFd, r.AtPath(), AT_REMOVEDIR) == 0 ? 0 : errno;
     }
+    // A folder that holds only the debris of killed copies (debris.h) is empty to the user, who
+    // cannot see it: the debris goes, and the folder with it.
+    if ((err == EEXIST || err == ENOTEMPTY) && RemoveDebrisIn(r))
+        err = unlinkat(r.atFd, r.AtPath(), AT_REMOVEDIR) == 0 ? 0 : errno;
     if (err == 0) {
         state_->kept.Forget(r.host);
         return;

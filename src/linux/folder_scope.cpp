@@ -46,6 +46,9 @@ CopyAheadJob JobOf(ResolvedPath origin, ResolvedPath target, const std::string& 
 } // namespace
 
 void LinuxFileSystem::BeginFolderScope() {
+    // Every folder kept from here on is found after the changes of the mount table so far.
+    if (!state_->kept.InScope())
+        state_->placementCheck.Reset();
     state_->kept.Begin();
 }
 
@@ -85,9 +88,20 @@ void LinuxFileSystem::ExpectFileCopies(
     state_->copiesAhead.Start(std::move(jobs), room);
 }
 
+std::vector<std::string> LinuxFileSystem::FinishMoves() {
+    state_->awaitingFlush.Finish();
+    return state_->awaitingFlush.TakeUnfinished();
+}
+
 void LinuxFileSystem::EndFolderScope() {
-    if (state_->kept.End())
+    // The moves whose callers did not finish them are finished with the scope that let them
+    // wait; those that cannot be keep their files at their origins, with nobody left to tell.
+    if (state_->kept.End()) {
+        state_->awaitingFlush.Finish();
+        static_cast<void>(state_->awaitingFlush.TakeUnfinished());
         state_->copiesAhead.Stop();
+        state_->debris.Forget();
+    }
 }
 
 } // namespace tavix

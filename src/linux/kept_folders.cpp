@@ -1,5 +1,6 @@
 #include "linux/kept_folders.h"
 
+#include "linux/descriptors.h"
 #include "linux/host_names.h"
 #include "linux/system_error.h"
 #include "text/text.h"
@@ -52,6 +53,11 @@ std::optional<FolderAndName> SplitLastName(std::string_view plainPath) {
         return std::nullopt;
     // The folder of a name right below the root is the root, "\" included.
     return FolderAndName{plainPath.substr(0, separator == 2 ? 3 : separator), name};
+}
+
+void KeptFolders::Begin() {
+    if (depth_++ == 0)
+        mostOthers_ = std::clamp(FreeDescriptors() / 4, kFewestKept, kMostKept);
 }
 
 bool KeptFolders::End() {
@@ -225,7 +231,7 @@ void KeptFolders::Keep(ScopedFolder folder) {
     if (!folders_.front().root)
         ++others_;
     // The least recently used folder that is no root goes; a root stays until it is removed.
-    if (others_ <= kLimit)
+    if (others_ <= mostOthers_)
         return;
     for (auto it = folders_.end(); it != folders_.begin();) {
         --it;

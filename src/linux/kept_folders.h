@@ -56,8 +56,11 @@ public:
     // The lookups without case on the way down from a kept folder go through `names`.
     explicit KeptFolders(FolderNames& names) : names_(names) {}
 
-    // Scopes nest: the folders are kept from the first Begin until the last End.
-    void Begin() { ++depth_; }
+    // Scopes nest: the folders are kept from the first Begin until the last End. The first sets
+    // how many folders besides the roots may be kept, each holding a descriptor: at most 64, and
+    // a quarter of the descriptors the process has free then, so that a low limit (ulimit -n)
+    // leaves the command's own calls room; a folder let go is opened again from a kept one.
+    void Begin();
     // Ends one scope; true when it was the outermost, and every kept folder was let go.
     bool End();
     // Whether a scope is open and may keep and use folders.
@@ -96,7 +99,8 @@ public:
 private:
     using Folders = std::list<ScopedFolder>;
     // Besides the roots, which stay.
-    static constexpr std::size_t kLimit = 64;
+    static constexpr std::size_t kMostKept = 64;
+    static constexpr std::size_t kFewestKept = 2;
 
     // Find without the test of the scope, for the calls already inside one.
     const ScopedFolder* Lookup(std::string_view windows);
@@ -124,6 +128,7 @@ private:
     // that every call inside a scope makes; and how many of them are no root.
     std::unordered_map<std::string_view, Folders::iterator> byPath_;
     std::size_t others_ = 0;
+    std::size_t mostOthers_ = kMostKept; // set by the outermost Begin
 };
 
 } // namespace tavix

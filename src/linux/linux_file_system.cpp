@@ -78,6 +78,11 @@ void LinuxFileSystem::State::FollowMountTable() {
         kept.DrivesChanged();
 }
 
+MovesAwaitingFlush* LinuxFileSystem::State::AwaitingFlushFor(const ResolvedPath& target) {
+    const DriveMapping* drive = drives.Drive(target.letter);
+    return drive != nullptr && drive->kind == DriveKind::Removable ? &awaitingFlush : nullptr;
+}
+
 std::string LinuxFileSystem::State::CurrentDirectoryOf(char letter) const {
     letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (letter == currentLetter_)

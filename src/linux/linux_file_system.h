@@ -85,6 +85,9 @@ public:
     void BeginFolderScope() override;
     void AddFolderScopeRoot(const std::string& path, ScopeLinks links) override;
     void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) override;
+    // A move onto a removable drive inside a scope deletes its origin once a flush of the disk
+    // has written out a batch of copies (moves_awaiting_flush.h).
+    std::vector<std::string> FinishMoves() override;
     void EndFolderScope() override;
 
 private:

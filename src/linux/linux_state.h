@@ -5,12 +5,15 @@
 
 #include "linux/byte_copy.h"
 #include "linux/copies_ahead.h"
+#include "linux/debris.h"
 #include "linux/drive_map.h"
 #include "linux/folder_entries.h"
 #include "linux/folder_names.h"
 #include "linux/kept_folders.h"
 #include "linux/linux_file_system.h"
 #include "linux/listing_memo.h"
+#include "linux/moves_awaiting_flush.h"
+#include "linux/placement_check.h"
 #include "linux/resolved_path.h"
 #include "linux/temporary_file.h"
 #include "linux/unique_fd.h"
@@ -41,6 +44,9 @@ struct LinuxFileSystem::State {
     // Locate finds it; a link at the last component only where it may be followed. Invalid, with
     // errno set, when the open fails: ENOENT with r.exists false when nothing is there.
     UniqueFd OpenLocated(ResolvedPath& r, int flags);
+    // The moves that wait for the flush of the disk of `target` (moves_awaiting_flush.h) when
+    // its drive is a removable one, whose disk may be pulled out at any moment; null otherwise.
+    MovesAwaitingFlush* AwaitingFlushFor(const ResolvedPath& target);
     // Finds and keeps a root of the open scope (file_system.h, AddFolderScopeRoot); a root that
     // cannot be found is not kept, and the calls below it fail as they would outside a scope.
     void AddScopeRoot(const std::string& windowsRoot, ScopeLinks links);
@@ -64,8 +70,10 @@ struct LinuxFileSystem::State {
     // The copiers of the service's own thread; each worker of the copies ahead has its own.
     ByteCopier copier{progress, ByteCount::Reported};
     UnnamedFileMaker unnamedFiles{temporaryNaming};
-    // Of the files the open scope is about to copy.
-    CopiesAhead copiesAhead{temporaryNaming, progress};
+    CopiesAhead copiesAhead{temporaryNaming, progress}; // of the files the scope will copy
+    DebrisSweeper debris;             // of the folders copied into since the last scope
+    PlacementCheck placementCheck;    // of the copies placed through kept folders
+    MovesAwaitingFlush awaitingFlush; // moves onto a removable disk, until it is flushed
 
 private:
     ResolvedPath ParseAsSpelled(const std::string& windowsPath);

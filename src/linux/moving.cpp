@@ -11,6 +11,7 @@
 #include "linux/copy_target.h"
 #include "linux/file_identity.h"
 #include "linux/linux_state.h"
+#include "linux/moves_awaiting_flush.h"
 #include "linux/no_replace_rename.h"
 #include "linux/system_error.h"
 #include "linux/temporary_file.h"
@@ -97,27 +98,70 @@ void CheckRemovable(const ResolvedPath& origin) {
         throw Error(ErrorKind::AccessDenied, origin.Windows(), "a sticky folder");
 }
 
+// What a move across file systems takes from the service: the copiers of its own thread, the
+// sweeper of the debris of killed copies, the check of placed copies, and, for a target on a
+// removable disk, the moves that wait for it to be flushed, which may wait until the scope's
+// caller finishes them when a scope is open.
+struct MoveHelpers {
+    ByteCopier& copier;
+    UnnamedFileMaker& unnamed;
+    DebrisSweeper& debris;
+    PlacementCheck& placementCheck;
+    MovesAwaitingFlush* awaitingFlush = nullptr;
+    bool inScope = false;
+};
+
+// Puts the move of `origin` onto a removable disk among those that wait for the disk's flush,
+// and finishes them now outside a scope or when they are enough; throws when the origin had to
+// stay.
+void AwaitFlush(const ResolvedPath& origin, const ResolvedPath& target, Placement placement,
+                const MoveHelpers& helpers) {
+    AwaitingMove move;
+    if (fstatat(target.atFd, target.AtPath(), &move.copy, AT_SYMLINK_NOFOLLOW) != 0)
+        ThrowSystemError(errno, target.Windows(), "lstat");
+    move.originFolder = origin.atHandle;
+    move.originAt = origin.AtPath();
+    move.originWindows = origin.Windows();
+    move.origin = origin.st;
+    move.copyFolder = target.atHandle;
+    move.copyFolderAt = target.atFd == AT_FDCWD ? target.Folder() : ".";
+    move.copyAt = target.AtPath();
+    move.replacedNothing = placement == Placement::KeepExisting;
+    MovesAwaitingFlush& moves = *helpers.awaitingFlush;
+    moves.Add(std::move(move));
+    if (!helpers.inScope || moves.Full())
+        moves.Finish();
+    if (std::optional<Error> failure = moves.Claim(origin.Windows()))
+        throw *failure;
+}
+
 // Moves a file to another file system: a complete copy is placed at the target, then the origin
-// is deleted. When the origin cannot be deleted, a copy that replaced nothing is removed again,
-// so the file stays where it was. A copy that replaced a target stays: removing it would lose
-// the replaced file's place for nothing, and the origin is still whole.
-// The copy goes through the service thread's copiers; `folder` is the target folder's stat when
-// the caller has just taken it.
+// is deleted. The origin goes only once the copy is really there: reachable by its path, which a
+// drive that went away no longer gives (placement_check.h), and on a removable disk written out to
+// it (moves_awaiting_flush.h), so that a disk pulled out at once still holds it. When the origin
+// cannot be deleted, a copy
+// that replaced nothing is removed again, so the file stays where it was. A copy that replaced a
+// target stays: removing it would lose the replaced file's place for nothing, and the origin is
+// still whole. `folder` is the target folder's stat when the caller has just taken it.
 void MoveAcross(const ResolvedPath& origin, const ResolvedPath& target, Placement placement,
-                ByteCopier& copier, UnnamedFileMaker& unnamed,
-                const struct stat* folder = nullptr) {
+                const MoveHelpers& helpers, const struct stat* folder = nullptr) {
     CheckRemovable(origin);
     OpenedFile source = OpenRegularFile(origin);
     int flags = 0;
     if (ioctl(source.fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
         throw Error(ErrorKind::AccessDenied, origin.Windows(), "an immutable file");
-    TemporaryFile temporary(target, unnamed, folder);
-    copier.Copy(source, temporary.Fd(), temporary.Windows());
+    SweepTargetFolder(target, folder, helpers.debris);
+    TemporaryFile temporary(target, helpers.unnamed, folder);
+    helpers.copier.Copy(source, temporary.Fd(), temporary.Windows());
     if (placement == Placement::Replace)
-        temporary.ReplaceOnto(target);
+        temporary.ReplaceOnto(target, helpers.placementCheck);
     else
-        temporary.PlaceAt(target);
+        temporary.PlaceAt(target, helpers.placementCheck);
+    if (helpers.awaitingFlush != nullptr) {
+        AwaitFlush(origin, target, placement, helpers);
+        return;
+    }
     // Relative to the kept folders, as everything before: never through a folder swapped for a
     // link meanwhile.
     if (unlinkat(origin.atFd, origin.AtPath(), 0) != 0) {
@@ -171,7 +215,9 @@ void LinuxFileSystem::Rename(const std::string& from, const std::string& to) {
     }
     if (folder)
         throw Error(ErrorKind::NotAFile, from, "a folder cannot move between disks");
-    MoveAcross(origin, target, Placement::KeepExisting, state.copier, state.unnamedFiles,
+    MoveAcross(origin, target, Placement::KeepExisting,
+               {state.copier, state.unnamedFiles, state.debris, state.placementCheck,
+                state.AwaitingFlushFor(target), state.kept.InScope()},
                name.Folder());
 }
 
@@ -179,12 +225,13 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     // Phases: check the origin (a file) and the target (a file that may be replaced); within one
     // file system, rename over the target in one step; across file systems, copy to a temporary
     // file beside the target, rename it over the target, then delete the origin.
-    state_->progress.SafePoint(from);
-    ResolvedPath origin = state_->Resolve(from);
+    State& state = *state_;
+    state.progress.SafePoint(from);
+    ResolvedPath origin = state.Resolve(from);
     CheckMovable(origin);
     if (S_ISDIR(origin.st.st_mode))
         throw Error(ErrorKind::NotAFile, from, "a folder");
-    ResolvedPath target = state_->Resolve(to);
+    ResolvedPath target = state.Resolve(to);
     CheckReplaceable(target);
     if (target.exists && SameEntry(origin, target)) {
         RenameCase(origin, target);
@@ -207,7 +254,9 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
     }
     if (errno != EXDEV)
         ThrowSystemError(errno, to, "rename");
-    MoveAcross(origin, target, Placement::Replace, state_->copier, state_->unnamedFiles);
+    MoveAcross(origin, target, Placement::Replace,
+               {state.copier, state.unnamedFiles, state.debris, state.placementCheck,
+                state.AwaitingFlushFor(target), state.kept.InScope()});
 }
 
 } // namespace tavix

@@ -1,5 +1,8 @@
 #include "linux/temporary_file.h"
 
+#include "linux/debris.h"
+#include "linux/file_identity.h"
+#include "linux/fresh_lookup.h"
 #include "linux/host_names.h"
 #include "linux/no_replace_rename.h"
 #include "linux/system_error.h"
@@ -49,6 +52,7 @@ bool TemporaryNaming::CanLink(int folderFd, const char* folder) {
     UniqueFd probe(openat(folderFd, folder, kUnnamedFlags, 0600));
     if (!probe)
         return false;
+    HoldAsWritten(probe.Get());
     const std::string name = FreshName();
     const std::string at = folderFd == AT_FDCWD ? HostChildPath(folder, name) : name;
     for (Linking how : {Linking::EmptyPath, Linking::ProcFd}) {
@@ -141,8 +145,10 @@ void TemporaryFile::OpenNamed() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = HostChildPath(folder_, naming_.FreshName());
         fd_ = UniqueFd(openat(folderFd_, AtPath(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (fd_)
+        if (fd_) {
+            HoldAsWritten(fd_.Get());
             return;
+        }
         if (errno != EEXIST)
             ThrowSystemError(errno, windows_, "open");
     }
@@ -167,6 +173,14 @@ void TemporaryFile::Close() {
         ThrowSystemError(errno, windows_, "close");
 }
 
+UniqueFd TemporaryFile::CloseKeepingLock() {
+    // The lock belongs to the open file, not to one descriptor: a second one keeps it while the
+    // first is closed, and the close of each asks the file system for failed writes all the same.
+    UniqueFd holder(dup(fd_.Get()));
+    Close();
+    return holder;
+}
+
 void TemporaryFile::CloseLinked(const ResolvedPath& target) {
     placed_ = true;
     // The file system reports nothing at close (UnnamedFileMaker::Open), but should it fail all
@@ -178,14 +192,60 @@ void TemporaryFile::CloseLinked(const ResolvedPath& target) {
     }
 }
 
-void TemporaryFile::ReplaceOnto(const ResolvedPath& target) {
+void TemporaryFile::CheckFolderReachable() {
+    if (fstat(fd_.Get(), &written_) != 0)
+        ThrowSystemError(errno, windows_, "fstat");
+    struct stat kept;
+    struct stat found;
+    if (fstat(folderFd_, &kept) != 0)
+        ThrowSystemError(errno, windows_, "fstat");
+    const int err = StatByWholePath(folder_, found, 0);
+    ThrowUnlessSame(err, found, kept);
+}
+
+void TemporaryFile::CheckReachable(const ResolvedPath& target, bool replacedNothing) const {
+    // What the kept folder reached must be what the path reaches now. A drive that went away
+    // while the command ran (a stick pulled out, lazily unmounted) leaves the kept folder writing
+    // into a file system nobody can reach any more, where every copy would seem to succeed.
+    struct stat found;
+    const int err = StatByWholePath(target.host, found, AT_SYMLINK_NOFOLLOW);
+    if (err == 0 && SameFile(found, written_))
+        return;
+    // A copy that replaced nothing is taken away again, but only while its name is still the
+    // file written here.
+    struct stat there;
+    if (replacedNothing &&
+        fstatat(target.atFd, target.AtPath(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(there, written_))
+        unlinkat(target.atFd, target.AtPath(), 0);
+    ThrowUnlessSame(err, found, written_);
+}
+
+void TemporaryFile::ThrowUnlessSame(int err, const struct stat& found,
+                                    const struct stat& reached) const {
+    if (err == 0 && SameFile(found, reached))
+        return;
+    if (err == ENOENT || err == ENOTDIR)
+        throw Error(ErrorKind::NotReady, windows_, "the copy's path leads nowhere");
+    if (err != 0)
+        ThrowSystemError(err, windows_, "stat");
+    throw Error(ErrorKind::Other, windows_, "the copy's path leads elsewhere");
+}
+
+void TemporaryFile::ReplaceOnto(const ResolvedPath& target, PlacementCheck& check) {
+    const bool byPath = folderFd_ != AT_FDCWD && check.ByPath();
+    if (byPath)
+        CheckFolderReachable();
     if (path_.empty()) {
         if (LinkAs(target.AtPath())) {
             CloseLinked(target);
+            if (byPath)
+                CheckReachable(target, !target.exists);
             return;
         }
         // Something took the target's name since it was looked up: it is replaced in one step,
-        // as an existing target is, by way of a hidden name.
+        // as an existing target is, by way of a hidden name, which it bears under the lock.
+        HoldAsWritten(fd_.Get());
         for (int attempt = 0; path_.empty(); ++attempt) {
             if (attempt == 100)
                 throw Error(ErrorKind::Exists, windows_, "no free temporary name");
@@ -194,25 +254,34 @@ void TemporaryFile::ReplaceOnto(const ResolvedPath& target) {
                 path_.clear();
         }
     }
-    Close();
+    const UniqueFd lock = CloseKeepingLock();
     if (renameat(folderFd_, AtPath(), target.atFd, target.AtPath()) != 0)
         ThrowSystemError(errno, windows_, "rename");
     placed_ = true;
+    if (byPath)
+        CheckReachable(target, !target.exists);
 }
 
-void TemporaryFile::PlaceAt(const ResolvedPath& target) {
+void TemporaryFile::PlaceAt(const ResolvedPath& target, PlacementCheck& check) {
+    const bool byPath = folderFd_ != AT_FDCWD && check.ByPath();
+    if (byPath)
+        CheckFolderReachable();
     if (path_.empty()) {
         // A link never replaces: the check and the placing are one step.
         if (!LinkAs(target.AtPath()))
             throw Error(ErrorKind::Exists, windows_, "exists");
         CloseLinked(target);
+        if (byPath)
+            CheckReachable(target, true);
         return;
     }
-    Close();
+    const UniqueFd lock = CloseKeepingLock();
     if (!RenameWithoutReplacingAt(folderFd_, AtPath(), target.atFd, target.AtPath(), windows_,
                                   false))
         throw Error(ErrorKind::Other, windows_, "the temporary file is on another file system");
     placed_ = true;
+    if (byPath)
+        CheckReachable(target, true);
 }
 
 } // namespace tavix

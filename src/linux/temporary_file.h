@@ -7,8 +7,10 @@
 // only at close, the file has none until it is complete: nothing of it is ever visible, and a
 // failure, or a crash, leaves nothing behind. Elsewhere, and where the target exists (a link
 // cannot replace it), it is a hidden file beside the target, removed when it goes out of scope
-// unless it was put in place.
+// unless it was put in place, and locked from its first moment until then: one that a killed copy
+// left behind is known by that for debris (debris.h).
 
+#include "linux/placement_check.h"
 #include "linux/resolved_path.h"
 #include "linux/unique_fd.h"
 
@@ -92,10 +94,14 @@ public:
 
     int Fd() const { return fd_.Get(); }
     const std::string& Windows() const { return windows_; }
-    // Puts the complete file at `target` in one step, replacing what is there.
-    void ReplaceOnto(const ResolvedPath& target);
-    // Puts the complete file at `target`; fails with Exists when anything is there.
-    void PlaceAt(const ResolvedPath& target);
+    // Puts the complete file at `target` in one step, replacing what is there. Where `check` asks
+    // for it (placement_check.h), the folder's whole host path must lead to the kept folder
+    // before, and the target's to the file after; a copy that fails that and replaced nothing is
+    // taken away again.
+    void ReplaceOnto(const ResolvedPath& target, PlacementCheck& check);
+    // Puts the complete file at `target`, checked as ReplaceOnto does; fails with Exists when
+    // anything is there.
+    void PlaceAt(const ResolvedPath& target, PlacementCheck& check);
 
 private:
     void OpenNamed();
@@ -106,6 +112,17 @@ private:
     void CloseLinked(const ResolvedPath& target);
     // Closes the file; throws when the file system reports a failed write only now.
     void Close();
+    // Close, with the writer's lock (debris.h) kept by the descriptor it answers until the file
+    // is placed.
+    UniqueFd CloseKeepingLock();
+    // Before the file takes its name: takes its stat, and fails (NotReady when nothing is there)
+    // unless the folder's whole host path leads to the kept folder it is made in.
+    void CheckFolderReachable();
+    // After: fails unless the target's whole host path leads to the file written; a copy that
+    // replaced nothing is then taken away again.
+    void CheckReachable(const ResolvedPath& target, bool replacedNothing) const;
+    // Throws for a look-up that failed with `err`, or found another file than `reached`.
+    void ThrowUnlessSame(int err, const struct stat& found, const struct stat& reached) const;
     // The name of a named temporary file, as the *at calls take it with folderFd_.
     const char* AtPath() const;
 
@@ -115,6 +132,7 @@ private:
     std::string windows_;
     std::string path_; // the hidden name, once the file has one
     UniqueFd fd_;
+    struct stat written_ {}; // the file written, once CheckFolderReachable took it
     bool placed_ = false;
 };
 

@@ -201,6 +201,14 @@ public:
     // and a copy ahead that is not what it would copy now is not used. Lasts until the scope ends.
     virtual void
     ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& /*copies*/) {}
+    // Inside a scope, a Rename or MoveReplacing onto a removable disk may return with its copy
+    // placed and its origin not yet deleted: the service deletes such origins once their copies
+    // are written out to the disk, flushing it once for many files, and at the end of the scope
+    // at the latest. FinishMoves does it now and answers the origins, as the caller named them,
+    // whose moves failed all the same (the disk could not be flushed, the origin changed meanwhile
+    // or could not be deleted): each of those files is at its origin, and its copy gone unless it
+    // replaced a file.
+    virtual std::vector<std::string> FinishMoves() { return {}; }
     virtual void EndFolderScope() {}
 };
 

@@ -3,6 +3,7 @@
 // kernel shows them in /proc/self/fd: the copies a service made ahead of their turn.
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +15,15 @@
 
 namespace tavix::test {
 
-inline std::size_t UnnamedFilesIn(const std::string& folder) {
+// The size of the file a /proc/self/fd link leads to; 0 when it is gone.
+inline std::size_t SizeOf(const std::string& fdLink) {
+    struct stat st;
+    return stat(fdLink.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+// Only files of at least `leastBytes` count: a copy still being made holds a file that is not
+// yet its whole size.
+inline std::size_t UnnamedFilesIn(const std::string& folder, std::size_t leastBytes = 0) {
     const std::string prefix = std::filesystem::canonical(folder).string() + "/#";
     const std::string suffix = " (deleted)";
     std::size_t count = 0;
@@ -30,17 +39,19 @@ inline std::size_t UnnamedFilesIn(const std::string& folder) {
         const std::string path(target, static_cast<std::size_t>(n));
         if (path.size() > prefix.size() + suffix.size() &&
             path.compare(0, prefix.size(), prefix) == 0 &&
-            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            SizeOf(link) >= leastBytes)
             ++count;
     }
     closedir(fds);
     return count;
 }
 
-// Whether `count` of them are held within a few seconds.
-inline bool WaitForUnnamedFiles(const std::string& folder, std::size_t count) {
+// Whether `count` of them, each of at least `leastBytes`, are held within a few seconds.
+inline bool WaitForUnnamedFiles(const std::string& folder, std::size_t count,
+                                std::size_t leastBytes = 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (UnnamedFilesIn(folder) != count) {
+    while (UnnamedFilesIn(folder, leastBytes) != count) {
         if (std::chrono::steady_clock::now() > until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -244,6 +244,15 @@ protected:
 
     std::string TempDir() const { return disks.C() + "/WINDOWS/TVHandler000001"; }
 
+    // The user inserts targets[k - 1] while the box asks for disk k.
+    void InsertAtEachPrompt(const std::vector<int>& targets) {
+        user.whileShown = [this, targets](const std::string& prompt) {
+            for (std::size_t k = 1; k <= targets.size(); ++k)
+                if (prompt == "Please insert disk " + std::to_string(k) + "." + kWarning)
+                    disks.Insert(targets[k - 1]);
+        };
+    }
+
     MountedDisks disks;
     std::string skipped;
     UserAtTheDrive user;
@@ -269,11 +278,7 @@ TEST_F(DiskCopyMountTest, ThreeCopiesOntoDisksSwappedBetweenThePrompts) {
 
     disks.Insert(source);
     OpenDiskCopy(3);
-    user.whileShown = [&](const std::string& prompt) {
-        for (int k = 1; k <= 3; ++k)
-            if (prompt == "Please insert disk " + std::to_string(k) + "." + kWarning)
-                disks.Insert(targets[static_cast<std::size_t>(k - 1)]);
-    };
+    InsertAtEachPrompt(targets);
     program->DiskCopy().Command1.UserClick();
 
     EXPECT_EQ(user.log, (std::vector<std::string>{
@@ -384,11 +389,7 @@ TEST_F(DiskCopyMountTest, EveryDiskIsCheckedBeforeItIsErased) {
 
     disks.Insert(source);
     OpenDiskCopy(3);
-    user.whileShown = [&](const std::string& prompt) {
-        for (int k = 1; k <= 3; ++k)
-            if (prompt == "Please insert disk " + std::to_string(k) + "." + kWarning)
-                disks.Insert(targets[static_cast<std::size_t>(k - 1)]);
-    };
+    InsertAtEachPrompt(targets);
     program->DiskCopy().Command1.UserClick();
 
     EXPECT_EQ(user.log, (std::vector<std::string>{

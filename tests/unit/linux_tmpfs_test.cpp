@@ -105,7 +105,9 @@ TEST_F(TwoFileSystems, RoomHeldByCopiesAheadIsGivenBackToACopyThatNeedsIt) {
     }
     FolderScope scope(*fs, {"d:\\", "e:\\"}, ScopeLinks::Followed);
     fs->ExpectFileCopies(copies);
-    ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("e"), 4)) << UnnamedFilesIn(tree.Host("e"));
+    // The four small copies whole: one still being made would leave the large copy room enough.
+    ASSERT_TRUE(WaitForUnnamedFiles(tree.Host("e"), 4, 30 * 1024))
+        << UnnamedFilesIn(tree.Host("e"));
     EXPECT_NO_THROW(fs->FileCopy("d:\\large.bin", "e:\\large.bin"));
     EXPECT_EQ(tree.Read("e/large.bin"), large);
     EXPECT_EQ(UnnamedFilesIn(tree.Host("e")), 0u);
@@ -164,6 +166,30 @@ TEST_F(TwoFileSystems, OriginThatCannotBeDeletedIsNotMoved) {
     EXPECT_EQ(tree.Read("f/Open/fixed.txt"), "fixed");
     EXPECT_EQ(tree.Read("e/old.txt"), "old");
     EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"old.txt"});
+}
+
+// Inside a scope the origins of moves onto a removable disk may wait for one flush of the disk
+// for many files. Each goes then unless it changed after its copy was made: that file stays at
+// its origin with what was written, its copy goes, and its move is answered as failed. Outside a
+// scope a move is finished before it returns.
+TEST_F(TwoFileSystems, MovesOntoARemovableDiskAreFinishedAfterItsFlush) {
+    tree.Make({"d/a.txt=alpha", "d/b.txt=beta", "d/c.txt=gamma"});
+    fs->BeginFolderScope();
+    fs->AddFolderScopeRoot("d:\\", ScopeLinks::Refused);
+    fs->AddFolderScopeRoot("e:\\", ScopeLinks::Refused);
+    fs->Rename("d:\\a.txt", "e:\\a.txt");
+    fs->Rename("d:\\b.txt", "e:\\b.txt");
+    tree.Write("d/b.txt", "beta, written since");
+    const std::vector<std::string> unfinished = fs->FinishMoves();
+    fs->EndFolderScope();
+    fs->Rename("d:\\c.txt", "e:\\c.txt");
+
+    EXPECT_EQ(tree.Names("d"), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(tree.Names("e"), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(tree.Read("e/a.txt"), "alpha");
+    EXPECT_EQ(tree.Read("e/c.txt"), "gamma");
+    EXPECT_EQ(tree.Read("d/b.txt"), "beta, written since");
+    EXPECT_EQ(unfinished, std::vector<std::string>{"d:\\b.txt"});
 }
 
 TEST_F(TwoFileSystems, MoveReplacingToAnotherFileSystem) {

@@ -100,6 +100,7 @@ public:
     void ExpectFileCopies(const std::vector<std::pair<std::string, std::string>>& copies) override {
         inner_.ExpectFileCopies(copies);
     }
+    std::vector<std::string> FinishMoves() override { return inner_.FinishMoves(); }
     void EndFolderScope() override { inner_.EndFolderScope(); }
     void FlushDrive(const std::string& root) override;
     int ShellExecute(const std::string& file, const std::string& directory,
