@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -93,6 +94,8 @@ public:
     bool WaitUntilEnded(std::chrono::milliseconds longest) const;
 
 private:
+    static constexpr std::size_t kCacheLine = 64;
+
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     // Under the mutex.
@@ -106,7 +109,10 @@ private:
     // Written without the mutex, read under it for a snapshot.
     std::atomic<std::uint64_t> bytes_{0};
     std::atomic<std::uint64_t> files_{0};
-    std::atomic<bool> stop_{false};
+    // The stop request, which the service's workers read at every chunk while the program thread
+    // writes the counts above at every chunk and file, lies in a cache line of its own: sharing
+    // one with the counts would make each write of one thread cost the other a miss.
+    alignas(kCacheLine) std::atomic<bool> stop_{false};
     std::atomic<bool> stoppable_{false}; // from Begin to BeginClosingSteps or End
 };
 

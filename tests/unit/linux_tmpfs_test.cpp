@@ -4,6 +4,7 @@
 #include "linux/linux_file_system.h"
 #include "services/error.h"
 #include "services/file_system.h"
+#include "services/work_progress.h"
 #include "support/error_kind.h"
 #include "support/immutable.h"
 #include "support/temp_tree.h"
@@ -145,6 +146,23 @@ TEST_F(TwoFileSystems, FailedMoveToAnotherFileSystemLeavesTheOrigin) {
     EXPECT_TRUE(tree.Exists("f/Folder/inner.txt"));
     EXPECT_EQ(tree.Read("f/small.txt"), "small");
     EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"taken.txt"});
+}
+
+// The user stops the work as a move to another file system begins, once onto a free name, once
+// onto a file it was to replace: the origin stays whole, the old target too, and nothing the
+// move made is left on the target's disk.
+TEST_F(TwoFileSystems, StoppedMoveToAnotherFileSystemKeepsTheOrigin) {
+    const std::string big = Pattern(2 * 1024 * 1024, 'b');
+    tree.Write("d/big.bin", big);
+    tree.Write("f/old.bin", "old");
+    fs->Progress().Begin(Activity::Moving, ProgressUnit::Bytes, big.size());
+    fs->Progress().RequestStop();
+    EXPECT_EQ(KindOf([&] { fs->Rename("d:\\big.bin", "f:\\big.bin"); }), ErrorKind::Stopped);
+    EXPECT_EQ(KindOf([&] { fs->MoveReplacing("d:\\big.bin", "f:\\old.bin"); }), ErrorKind::Stopped);
+    EXPECT_EQ(tree.Read("d/big.bin"), big);
+    EXPECT_EQ(tree.Read("f/old.bin"), "old");
+    EXPECT_EQ(tree.Names("f"), std::vector<std::string>{"old.bin"});
+    EXPECT_EQ(UnnamedFilesIn(tree.Host("f")), 0u);
 }
 
 TEST_F(TwoFileSystems, OriginThatCannotBeDeletedIsNotMoved) {
