@@ -216,6 +216,9 @@ TEST(ProgressWindow, ClosingTheMainWindowDuringACopyAndAnsweringYesEndsAtAFileBo
         ClickOnMessageBox({"Stop the work in progress and exit?", "Tavix", QMessageBox::Warning,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
                           QMessageBox::Yes));
+    // A New Folder pressed meanwhile waits behind the copy; the end comes before it, or it would
+    // ask for the folder's name first.
+    QTest::mouseClick(&copy.Gui().ViewOf<QPushButton>(copy.Gui().Main().Command9), Qt::LeftButton);
     copy.Gui().Window().close();
     ASSERT_TRUE(WaitUntil([&copy] { return copy.Gui().Runtime().Ended(); }))
         << "the program did not end";

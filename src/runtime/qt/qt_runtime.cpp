@@ -60,8 +60,14 @@ void QtRuntime::WindowClosedByUser(WindowId window, Form& form) {
 }
 
 void QtRuntime::DispatchEnding(WindowId window, std::function<void()> handler) {
-    screen_.ConfirmExit([this, window, handler = std::move(handler)]() mutable {
-        Dispatch(window, std::move(handler));
+    screen_.ConfirmExit([this, window, handler = std::move(handler)](bool stopping) mutable {
+        // Asked to stop the command and end, the program ends right after that command: what
+        // the user did meanwhile would only run, in full, before the end.
+        if (stopping)
+            thread_.PostNext(
+                [this, window, handler = std::move(handler)] { TakeEvent(window, handler); });
+        else
+            Dispatch(window, std::move(handler));
     });
 }
 

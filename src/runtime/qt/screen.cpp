@@ -154,9 +154,9 @@ QWidget* Screen::ProgressOver() const {
     return WindowOf(*mainForm_);
 }
 
-void Screen::ConfirmExit(std::function<void()> exit) {
+void Screen::ConfirmExit(std::function<void(bool stopping)> exit) {
     if (!work_ || !work_->Working())
-        return exit();
+        return exit(false);
     // One question at a time: the second close box of an impatient user adds nothing.
     if (!exitQuestion_.isNull())
         return;
@@ -179,7 +179,7 @@ void Screen::ConfirmExit(std::function<void()> exit) {
                 return;
             if (work_)
                 work_->RequestStop();
-            exit();
+            exit(true);
         },
         Qt::QueuedConnection);
     exitQuestion_ = box;

@@ -57,8 +57,9 @@ public:
     // The progress is going away: no progress window, and no question about it, from now on.
     void StopFollowingWork();
     // The user asked to end the program. While a command works, a question first: Yes asks the
-    // work to stop and runs `exit`, No leaves everything as it was; otherwise `exit` runs at once.
-    void ConfirmExit(std::function<void()> exit);
+    // work to stop and runs `exit` with true, No leaves everything as it was; otherwise `exit`
+    // runs at once, with false.
+    void ConfirmExit(std::function<void(bool stopping)> exit);
     bool IsMainForm(const Form& form) const { return &form == mainForm_; }
     // The progress window, nullptr while it is not shown.
     ProgressWindow* Progress() const { return work_ ? work_->Window() : nullptr; }
