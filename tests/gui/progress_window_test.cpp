@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,6 +172,32 @@ private:
     std::string original_;
     GuiProgram gui_;
 };
+
+TEST(ProgressWindow, FiguresCountBytesOrFiles) {
+    struct Case {
+        const char* name;
+        ProgressUnit unit;
+        std::uint64_t done;
+        std::optional<std::uint64_t> total;
+        const char* shown;
+    };
+    constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+    const Case cases[] = {
+        {"GigabytesWithOneDecimal", ProgressUnit::Bytes, kGiB * 1709 / 1000, 8 * kGiB,
+         "1.7 GB of 8.0 GB"},
+        {"KilobytesAsTheSelectionLineWritesThem", ProgressUnit::Bytes, 1536, std::nullopt,
+         "1.5 KB"},
+        {"FilesOfAKnownTotal", ProgressUnit::Files, 3, 10, "3 of 10 files"},
+        {"FilesOfAnUnknownTotal", ProgressUnit::Files, 4, std::nullopt, "4 files"},
+    };
+    for (const Case& c : cases) {
+        ProgressSnapshot snapshot;
+        snapshot.unit = c.unit;
+        snapshot.done = c.done;
+        snapshot.total = c.total;
+        EXPECT_EQ(FiguresText(snapshot), c.shown) << c.name;
+    }
+}
 
 TEST(ProgressWindow, CancelStopsTheCopyAtAFileBoundaryAndTheListsShowTheDisk) {
     LongCopy copy;

@@ -27,6 +27,10 @@ constexpr std::string_view kMbPicture = "###.#";
 
 std::string SizeText(std::uint64_t bytes) {
     auto [text, unit] = FormatSize(static_cast<double>(bytes), kMbPicture);
+    // The selection line writes gigabytes with every digit of the division; a figure that moves
+    // with the bar is read at a glance with one decimal.
+    if (unit == " GB")
+        text = FormatPicture(ReadNumber(text), "0.0");
     return text + unit;
 }
 
