@@ -25,11 +25,16 @@ source "$(dirname "$0")/virtual-display.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavix-progress.XXXXXX")
 xvfb_pid=""
 program_pid=""
+# A killed program's wait answers its signal, which errexit would take for a failure of the
+# clean-up itself and leave the 16 GB behind.
 cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    local pid
+    for pid in "$program_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf -- "$work"
-    true
 }
 trap cleanup EXIT
 
