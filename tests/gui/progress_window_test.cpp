@@ -232,28 +232,48 @@ TEST(ProgressWindow, CancelStopsTheCopyAtAFileBoundaryAndTheListsShowTheDisk) {
     EXPECT_EQ(copy.Gui().Window().cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST(ProgressWindow, ClosingTheMainWindowDuringACopyAndAnsweringYesEndsAtAFileBoundary) {
-    LongCopy copy;
-    ASSERT_EQ(copy.Selected(), kNames);
-    BoxAnswerer boxes;
+// The ways to end the program while it copies: the main window's close box, and the Exit
+// item's keys pressed while the progress window has the focus.
+TEST(ProgressWindow, EndingTheProgramDuringACopyAndAnsweringYesEndsAtAFileBoundary) {
+    struct Way {
+        const char* name;
+        std::function<void(LongCopy&, ProgressWindow&)> end;
+    };
+    const Way ways[] = {
+        {"the main window's close box",
+         [](LongCopy& copy, ProgressWindow&) { copy.Gui().Window().close(); }},
+        {"Ctrl+Q on the progress window",
+         [](LongCopy&, ProgressWindow& window) {
+             window.activateWindow();
+             QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        LongCopy copy;
+        ASSERT_EQ(copy.Selected(), kNames);
+        BoxAnswerer boxes;
 
-    ASSERT_NE(copy.StartCopy(), nullptr) << "the progress window never opened";
-    boxes.Expect(
-        "the question before stopping the work",
-        ClickOnMessageBox({"Stop the work in progress and exit?", "Tavix", QMessageBox::Warning,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
-                          QMessageBox::Yes));
-    // A New Folder pressed meanwhile waits behind the copy; the end comes before it, or it would
-    // ask for the folder's name first.
-    QTest::mouseClick(&copy.Gui().ViewOf<QPushButton>(copy.Gui().Main().Command9), Qt::LeftButton);
-    copy.Gui().Window().close();
-    ASSERT_TRUE(WaitUntil([&copy] { return copy.Gui().Runtime().Ended(); }))
-        << "the program did not end";
-    boxes.CheckAllAnswered();
+        ProgressWindow* window = copy.StartCopy();
+        ASSERT_NE(window, nullptr) << "the progress window never opened";
+        boxes.Expect(
+            "the question before stopping the work",
+            ClickOnMessageBox({"Stop the work in progress and exit?", "Tavix", QMessageBox::Warning,
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+                              QMessageBox::Yes));
+        // A New Folder pressed meanwhile waits behind the copy; the end comes before it, or it
+        // would ask for the folder's name first.
+        QTest::mouseClick(&copy.Gui().ViewOf<QPushButton>(copy.Gui().Main().Command9),
+                          Qt::LeftButton);
+        way.end(copy, *window);
+        ASSERT_TRUE(WaitUntil([&copy] { return copy.Gui().Runtime().Ended(); }))
+            << "the program did not end";
+        boxes.CheckAllAnswered();
 
-    copy.ExpectOriginWhole();
-    const std::vector<std::string> placed = copy.ExpectTargetWholeOrAbsent();
-    EXPECT_LT(placed.size(), static_cast<std::size_t>(kNames)) << "the copy was not stopped";
+        copy.ExpectOriginWhole();
+        const std::vector<std::string> placed = copy.ExpectTargetWholeOrAbsent();
+        EXPECT_LT(placed.size(), static_cast<std::size_t>(kNames)) << "the copy was not stopped";
+    }
 }
 
 } // namespace

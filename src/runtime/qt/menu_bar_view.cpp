@@ -44,6 +44,9 @@ void MenuBarView::AddItem(const MenuPicture& item, QMenu& menu) {
             QKeySequence(QString::fromStdString(item.shortcut), QKeySequence::PortableText));
         action.setShortcutContext(Qt::WindowShortcut);
     }
+    // The progress window takes these too (ProgressWindow), so that the user can end the
+    // program by its keys also while that window has the focus.
+    action.setProperty(kEndsProgramProperty, item.endsProgram);
     Follow(item, action);
 }
 

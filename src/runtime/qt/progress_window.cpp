@@ -1,9 +1,11 @@
 #include "runtime/qt/progress_window.h"
 
 #include "runtime/qt/look.h"
+#include "runtime/qt/menu_bar_view.h"
 #include "services/dialogs.h"
 #include "text/number_format.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -87,6 +89,10 @@ ProgressWindow::ProgressWindow(QWidget& over, std::function<void()> cancel)
         lines->addWidget(line);
     lines->addLayout(buttons);
     setFixedWidth(QFontMetrics(font()).averageCharWidth() * kWidthInAverageCharacters);
+    // The main window's keys that end the program work here too; each asks first.
+    for (QAction* action : over.findChildren<QAction*>())
+        if (action->property(kEndsProgramProperty).toBool())
+            addAction(action);
 }
 
 void ProgressWindow::Show(const ProgressSnapshot& snapshot) {
