@@ -158,14 +158,19 @@ public:
             if (work.name.find(o_.only) != std::string::npos)
                 Measure(work);
         if (std::string("window").find(o_.only) != std::string::npos) {
-            if (!o_.window.empty())
+            if (!o_.window.empty()) {
                 MeasureWindow();
-            else
-                for (const char* name :
-                     {"window: first paint", "window: 100,000-file folder painted",
-                      "window: peak memory"})
+                MeasureGaps();
+            } else {
+                std::vector<std::string> names = {"window: first paint",
+                                                  "window: 100,000-file folder painted",
+                                                  "window: peak memory"};
+                for (const GapWork& gap : GapWorks())
+                    names.push_back(gap.name);
+                for (const std::string& name : names)
                     rows_.push_back({name, "not measured", "", "", "", "", WindowTarget(name),
                                      o_.windowNote.empty() ? "not measured" : o_.windowNote});
+            }
         }
         Print();
         return failed_ ? 1 : 0;
@@ -337,6 +342,8 @@ private:
     }
 
     static std::string WindowTarget(const std::string& name) {
+        if (name.find("unpainted") != std::string::npos)
+            return kGapTarget;
         if (name.find("first") != std::string::npos)
             return "under 0.3 s";
         if (name.find("folder") != std::string::npos)
@@ -402,6 +409,80 @@ private:
                          "", "under 1 s", l < 1 ? "yes" : "no"});
         rows_.push_back({"window: peak memory", Megabytes(peak), "", "", Megabytes(peak), "",
                          "under 150 MB", mb < 150 ? "yes" : "no"});
+    }
+
+    // The repaint rows: the longest the main window goes unpainted while the program works, with
+    // a repaint asked for every 10 ms (bench/window/gap_probe.h).
+    struct GapWork {
+        std::string name;
+        std::string probe; // the work as the probe names it
+        std::string from;
+        std::string to;
+    };
+    static constexpr const char* kGapTarget = "under 100 ms";
+    static constexpr double kGapLimitSeconds = 0.1;
+
+    std::vector<GapWork> GapWorks() const {
+        return {
+            {"window: longest unpainted, COPY of a 2 GiB file", "copy", C("work/gap-big/big.bin"),
+             C("out/gap")},
+            {"window: longest unpainted, folder copy of the 10,000-file tree", "copytree",
+             C(kTreeFolder), C("out/gap")},
+            {"window: longest unpainted, opening the 100,000-file folder", "open", C(kFlatFolder),
+             ""},
+        };
+    }
+
+    void MeasureGaps() {
+        // The 2 GiB file is the 1 GiB one twice, made in the scratch folder once for all runs.
+        const std::string big = C(std::string(kBigFolder) + "/big.bin");
+        MakeFolder(C("work/gap-big"));
+        RunChecked({"sh", "-c", "cat \"$0\" \"$0\" > \"$1\"", big, C("work/gap-big/big.bin")});
+        const std::string log = C("work/gap.log");
+        for (const GapWork& gap : GapWorks()) {
+            std::fprintf(stderr, "%s: %d runs\n", gap.name.c_str(), o_.runs);
+            double longest = 0;
+            std::string failure;
+            for (int run = 0; run <= o_.runs && failure.empty(); ++run) {
+                Remove(C("out/gap"));
+                MakeFolder(C("out/gap"));
+                Measured m = Spawn({"timeout", "-k", "5", "300", o_.window}, log,
+                                   {"TAVIX_BENCH_GAP=" + gap.probe, "TAVIX_BENCH_FROM=" + gap.from,
+                                    "TAVIX_BENCH_TO=" + gap.to},
+                                   o_.c);
+                std::optional<double> seconds = GapOf(log);
+                if (m.status != 0 || !seconds) {
+                    failure = "the window reported no gap (status " + std::to_string(m.status) +
+                              ", see " + log + ")";
+                    break;
+                }
+                if (run > 0) // the first run warms the caches
+                    longest = std::max(longest, *seconds);
+            }
+            Remove(C("out/gap"));
+            if (!failure.empty()) {
+                failed_ = true;
+                std::fprintf(stderr, "  %s\n", failure.c_str());
+                rows_.push_back({gap.name, "failed", "", "", "", "", kGapTarget, "failed"});
+                continue;
+            }
+            rows_.push_back({gap.name, Seconds(longest), "", "", "", "", kGapTarget,
+                             longest < kGapLimitSeconds ? "yes" : "no"});
+        }
+        Remove(C("work/gap-big"));
+    }
+
+    static std::optional<double> GapOf(const std::string& log) {
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string word;
+            std::int64_t ns = 0;
+            if (fields >> word >> ns && word == "tavix-bench-gap")
+                return static_cast<double>(ns) / 1e9;
+        }
+        return std::nullopt;
     }
 
     void Print() const {

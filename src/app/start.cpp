@@ -40,7 +40,9 @@ Start::Start(FileSystem& fs, Dialogs& dialogs)
 
     Load = [this] { OnLoad(); };
     Command3.Click = [this] { dialogs_.End(); };
+    Command3.endsProgram = true;
     Item("Exit").Click = [this] { dialogs_.End(); };
+    Item("Exit").endsProgram = true;
     Item("hidden").Click = [this] { ToggleSystemFiles(); };
 }
 

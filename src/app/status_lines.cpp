@@ -33,28 +33,6 @@ double DiskFreeMB(FileSystem& fs, const std::string& root) {
     return ReadNumber(FormatPicture(megabytes, "0.00"));
 }
 
-std::pair<std::string, std::string> FormatSize(double bytes, std::string_view mbPicture) {
-    // Each step divides the figure the step before left, already rounded.
-    std::string text = PlainNumberText(bytes);
-    std::string unit = " bytes";
-    double value = bytes;
-    if (value > 1024) {
-        text = FormatPicture(value / 1024, "###.#");
-        unit = " KB";
-        value = ReadNumber(text);
-    }
-    if (value > 1024) {
-        text = FormatPicture(value / 1024, mbPicture);
-        unit = " MB";
-        value = ReadNumber(text);
-    }
-    if (value > 1024) {
-        text = PlainNumberText(value / 1024);
-        unit = " GB";
-    }
-    return {text, unit};
-}
-
 void ShowFreeSpace(Pane& pane, FileSystem& fs) {
     double megabytes = DiskFreeMB(fs, pane.drive.Drive() + "\\");
     pane.freeMB = megabytes;

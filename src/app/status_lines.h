@@ -8,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace tavix {
 
@@ -17,8 +16,6 @@ inline constexpr std::string_view kDestinationMbPicture = "###.#";
 
 // Free megabytes of a drive, rounded to two decimals; 0 when the query fails.
 double DiskFreeMB(FileSystem& fs, const std::string& root);
-// Number text and unit of a byte count.
-std::pair<std::string, std::string> FormatSize(double bytes, std::string_view mbPicture);
 
 // Rewrites the free-space line and stores the figure into the pane's variable.
 void ShowFreeSpace(Pane& pane, FileSystem& fs);

@@ -63,6 +63,10 @@ public:
     bool wordWrap = false;
     Alignment alignment = Alignment::Left;
     int tabIndex = -1; // -1: not a tab stop
+    // A Click of this control ends the program. A runtime that runs the program beside its
+    // windows asks first, while a command works, whether to stop that work; the others need not
+    // know it.
+    bool endsProgram = false;
 
     // The view's hook: told after every change of state. Never an event of the program.
     void SetViewHook(std::function<void(ModelChange)> hook) { viewHook_ = std::move(hook); }

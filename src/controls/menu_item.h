@@ -29,6 +29,9 @@ public:
     MenuItem& Add(std::string name, std::string caption, std::string shortcut = {});
     const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
 
+    // A Click of this item ends the program; see Control::endsProgram.
+    bool endsProgram = false;
+
     void UserClick() { Raise(Click); }
     Handler Click;
 

@@ -34,12 +34,14 @@ int RunDesktop(int argc, char* argv[], const DesktopHook& beforeShow) {
         fs = std::make_unique<LinuxFileSystem>();
         program = std::make_unique<Program>(*fs, runtime.ProgramDialogs());
         runtime.ProgramDialogs().SetMainForm(program->Main());
-        runtime.OnGuiThread([&, descriptor = fs->DrivesChangedDescriptor()] {
-            if (beforeShow)
-                beforeShow(*program, runtime, *fs);
-            mounts = std::make_unique<MountWatcher>(
-                descriptor, [&] { runtime.Dispatch([&] { program->DrivesChanged(); }); });
-        });
+        runtime.OnGuiThread(
+            [&, descriptor = fs->DrivesChangedDescriptor(), &progress = program->Progress()] {
+                runtime.FollowWork(progress);
+                if (beforeShow)
+                    beforeShow(*program, runtime, *fs);
+                mounts = std::make_unique<MountWatcher>(
+                    descriptor, [&] { runtime.Dispatch([&] { program->DrivesChanged(); }); });
+            });
     });
     runtime.Dispatch([&] { runtime.ProgramDialogs().Show(program->Main()); });
     const int status = QApplication::exec();

@@ -18,11 +18,11 @@
 //      the existence test, the replace question and the self test, then the copy or move;
 //   3. the closing steps shared by the file commands (Start::CloseFileCommand).
 // From phase 2 on a failing step is reported for its file and the command goes on with the next
-// step; it never undoes a file that went through. A move whose origin waits for a removable
-// disk's flush is reported at the end of phase 2 when it fails then. Phase 2 reports its progress
-// in bytes of the selection, and ends early only when the user asks it to stop: before the next
-// file, or inside a copy, which then places nothing (a move keeps its origin). Phase 3 follows as
-// after the last file, and the stop is no failure.
+// step; it never undoes a file that went through. Phase 2 reports its progress in bytes of the
+// selection, and ends early only when the user asks it to stop: before the next file, or inside
+// a copy, which then places nothing (a move keeps its origin). Phase 3 follows as after the last
+// file, and the stop is no failure. A move whose origin waits for a removable disk's flush is
+// reported at the end of phase 2 when it fails then.
 
 namespace tavix {
 

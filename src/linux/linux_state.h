@@ -70,8 +70,7 @@ struct LinuxFileSystem::State {
     // The copiers of the service's own thread; each worker of the copies ahead has its own.
     ByteCopier copier{progress, ByteCount::Reported};
     UnnamedFileMaker unnamedFiles{temporaryNaming};
-    // Of the files the open scope is about to copy.
-    CopiesAhead copiesAhead{temporaryNaming, progress};
+    CopiesAhead copiesAhead{temporaryNaming, progress}; // of the files the scope will copy
     DebrisSweeper debris;             // of the folders copied into since the last scope
     PlacementCheck placementCheck;    // of the copies placed through kept folders
     MovesAwaitingFlush awaitingFlush; // moves onto a removable disk, until it is flushed

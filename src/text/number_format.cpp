@@ -147,4 +147,26 @@ double ReadNumber(std::string_view text) {
     return end == s.c_str() ? 0.0 : v;
 }
 
+std::pair<std::string, std::string> FormatSize(double bytes, std::string_view mbPicture) {
+    // Each step divides the figure the step before left, already rounded.
+    std::string text = PlainNumberText(bytes);
+    std::string unit = " bytes";
+    double value = bytes;
+    if (value > 1024) {
+        text = FormatPicture(value / 1024, "###.#");
+        unit = " KB";
+        value = ReadNumber(text);
+    }
+    if (value > 1024) {
+        text = FormatPicture(value / 1024, mbPicture);
+        unit = " MB";
+        value = ReadNumber(text);
+    }
+    if (value > 1024) {
+        text = PlainNumberText(value / 1024);
+        unit = " GB";
+    }
+    return {text, unit};
+}
+
 } // namespace tavix

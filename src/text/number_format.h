@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavix {
 
@@ -25,5 +26,9 @@ std::string SingleText(float value);
 
 // Reads a number text back ("1.", " 1.5", "1234.50"); 0 for a text that holds no number.
 double ReadNumber(std::string_view text);
+
+// The number text and unit (" bytes", " KB", " MB", " GB") of a byte count, as the status lines
+// and the progress window write sizes; the megabytes are written with `mbPicture`.
+std::pair<std::string, std::string> FormatSize(double bytes, std::string_view mbPicture);
 
 } // namespace tavix

@@ -43,6 +43,8 @@ public:
             fs_.emplace(sandbox_.Options());
             program_.emplace(*fs_, runtime_.ProgramDialogs());
             runtime_.ProgramDialogs().SetMainForm(program_->Main());
+            runtime_.OnGuiThread(
+                [this, &progress = program_->Progress()] { runtime_.FollowWork(progress); });
         });
         runtime_.Dispatch([this] { runtime_.ProgramDialogs().Show(program_->Main()); });
         Settle();

@@ -1,4 +1,3 @@
-#include "app/status_lines.h"
 #include "text/number_format.h"
 
 #include <gtest/gtest.h>

@@ -75,6 +75,8 @@ void FormWindow::ShowControl(ControlPicture picture) {
         return;
     MakeView(picture);
     ApplyTabOrder();
+    if (hourglass_)
+        CoverWithHourglass();
 }
 
 void FormWindow::UpdateControl(const Control& control, ModelChange change, ControlState state) {
@@ -144,6 +146,35 @@ void FormWindow::Close() {
     closed_ = true;
     restoreSize_.stop();
     hide();
+}
+
+void FormWindow::SetHourglass(bool hourglass) {
+    if (hourglass == hourglass_)
+        return;
+    hourglass_ = hourglass;
+    if (hourglass) {
+        setCursor(Qt::WaitCursor);
+        CoverWithHourglass();
+        return;
+    }
+    unsetCursor();
+    for (const auto& [widget, own] : coveredPointers_)
+        if (widget)
+            widget->setCursor(own);
+    coveredPointers_.clear();
+}
+
+void FormWindow::CoverWithHourglass() {
+    // A widget with a pointer of its own shows it through the window's; it is covered too, and
+    // what it had is kept for the end of the hourglass. The windows standing over this one (the
+    // progress window, the boxes) keep the arrow.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->window() != this || !widget->testAttribute(Qt::WA_SetCursor) ||
+            widget->cursor().shape() == Qt::WaitCursor)
+            continue;
+        coveredPointers_.emplace_back(widget, widget->cursor());
+        widget->setCursor(Qt::WaitCursor);
+    }
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -9,12 +9,16 @@
 #include "runtime/qt/menu_bar_view.h"
 #include "runtime/qt/pictures.h"
 
+#include <QCursor>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavix {
 
@@ -39,6 +43,9 @@ public:
     void Raise();
     // Hides the window and stops taking gestures: the program has unloaded the form.
     void Close();
+    // The hourglass over the whole window, its controls' own pointers (a text box's I-beam)
+    // included, or the pointers as they were.
+    void SetHourglass(bool hourglass);
 
     // What the program thread sends.
     void ShowControl(ControlPicture picture);
@@ -67,6 +74,7 @@ private:
     QSize SizeShowingControls(QSize size) const;
     bool NormalState() const;
     void KeepFixedBorder();
+    void CoverWithHourglass();
 
     FormPicture picture_;
     QtRuntime& runtime_;
@@ -76,6 +84,9 @@ private:
     std::map<const Control*, ControlView*> views_;
     bool revealed_ = false;
     bool closed_ = false;
+    bool hourglass_ = false;
+    // The widgets with a pointer of their own that the hourglass covers, and that pointer.
+    std::vector<std::pair<QPointer<QWidget>, QCursor>> coveredPointers_;
 
     QSize outerSize_;  // the declared size, frame included
     QSize normalSize_; // the window's own size for it, once the frame is known

@@ -44,17 +44,24 @@ void MenuBarView::AddItem(const MenuPicture& item, QMenu& menu) {
             QKeySequence(QString::fromStdString(item.shortcut), QKeySequence::PortableText));
         action.setShortcutContext(Qt::WindowShortcut);
     }
+    // The progress window takes these too (ProgressWindow), so that the user can end the
+    // program by its keys also while that window has the focus.
+    action.setProperty(kEndsProgramProperty, item.endsProgram);
     Follow(item, action);
 }
 
 void MenuBarView::Follow(const MenuPicture& item, QAction& action) {
     followed_[item.item] = {&action, item.checked};
     ShowChecked(*item.item);
-    QObject::connect(&action, &QAction::triggered, &action, [this, model = item.item] {
-        context_.runtime.Dispatch(context_.window, [model] { model->UserClick(); });
-        // Qt's own toggling on a click is put back: the item's Click handler decides.
-        ShowChecked(*model);
-    });
+    QObject::connect(
+        &action, &QAction::triggered, &action, [this, model = item.item, ends = item.endsProgram] {
+            if (ends)
+                context_.runtime.DispatchEnding(context_.window, [model] { model->UserClick(); });
+            else
+                context_.runtime.Dispatch(context_.window, [model] { model->UserClick(); });
+            // Qt's own toggling on a click is put back: the item's Click handler decides.
+            ShowChecked(*model);
+        });
 }
 
 void MenuBarView::Update(const MenuItem& item, bool checked) {

@@ -15,6 +15,9 @@ class QAction;
 
 namespace tavix {
 
+// The property that marks a menu item's action whose Click ends the program.
+inline constexpr const char* kEndsProgramProperty = "tavixEndsProgram";
+
 class MenuBarView {
 public:
     MenuBarView(const std::vector<MenuPicture>& titles, QMenuBar& bar, const ViewContext& context);

@@ -48,6 +48,7 @@ ControlLook LookOf(const Control& control) {
     look.wordWrap = control.wordWrap;
     look.alignment = control.alignment;
     look.tabIndex = control.tabIndex;
+    look.endsProgram = control.endsProgram;
     if (control.Kind() == ControlKind::Button) {
         const auto& button = static_cast<const Button&>(control);
         look.caption = button.Caption();
@@ -62,7 +63,8 @@ ControlLook LookOf(const Control& control) {
 }
 
 MenuPicture PictureOf(MenuItem& item) {
-    MenuPicture picture{&item, item.Caption(), item.Shortcut(), item.Checked(), {}};
+    MenuPicture picture{&item,          item.Caption(),   item.Shortcut(),
+                        item.Checked(), item.endsProgram, {}};
     for (const auto& child : item.Items())
         picture.items.push_back(PictureOf(*child));
     return picture;

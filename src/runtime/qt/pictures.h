@@ -34,6 +34,7 @@ struct ControlLook {
     bool wordWrap = false;
     Alignment alignment = Alignment::Left;
     int tabIndex = -1;
+    bool endsProgram = false;
     // A button's.
     std::string caption;
     bool isDefault = false;
@@ -99,6 +100,7 @@ struct MenuPicture {
     std::string caption;
     std::string shortcut;
     bool checked = false;
+    bool endsProgram = false;
     std::vector<MenuPicture> items;
 };
 

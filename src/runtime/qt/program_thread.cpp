@@ -22,6 +22,17 @@ void ProgramThread::Post(Task task) {
     wake_.notify_one();
 }
 
+void ProgramThread::PostNext(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_ || finishing_)
+            return;
+        ++posted_;
+        waiting_.push_front(std::move(task));
+    }
+    wake_.notify_one();
+}
+
 std::uint64_t ProgramThread::Posted() const {
     std::lock_guard lock(mutex_);
     return posted_;

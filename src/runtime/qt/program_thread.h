@@ -29,6 +29,9 @@ public:
     // Any thread. Queues a task behind those already waiting. Once the program has ended, or
     // the thread is finishing, the task is dropped.
     void Post(Task task);
+    // Any thread. Queues a task ahead of those waiting, to run once the task under way is
+    // through; dropped as Post drops it.
+    void PostNext(Task task);
     // Any thread. How many tasks have been queued so far, those dropped at the end included.
     std::uint64_t Posted() const;
     // On the program thread, inside a task: the program has ended, so the tasks waiting and those

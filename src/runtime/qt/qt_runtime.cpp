@@ -52,7 +52,23 @@ void QtRuntime::TakeEvent(WindowId window, const std::function<void()>& handler)
 }
 
 void QtRuntime::WindowClosedByUser(WindowId window, Form& form) {
-    Dispatch(window, [this, &form] { dialogs_.WindowClosedByUser(form); });
+    auto closed = [this, &form] { dialogs_.WindowClosedByUser(form); };
+    if (screen_.IsMainForm(form))
+        DispatchEnding(window, std::move(closed));
+    else
+        Dispatch(window, std::move(closed));
+}
+
+void QtRuntime::DispatchEnding(WindowId window, std::function<void()> handler) {
+    screen_.ConfirmExit([this, window, handler = std::move(handler)](bool stopping) mutable {
+        // Asked to stop the command and end, the program ends right after that command: what
+        // the user did meanwhile would only run, in full, before the end.
+        if (stopping)
+            thread_.PostNext(
+                [this, window, handler = std::move(handler)] { TakeEvent(window, handler); });
+        else
+            Dispatch(window, std::move(handler));
+    });
 }
 
 void QtRuntime::OnGuiThread(std::function<void()> work) {
@@ -65,6 +81,7 @@ void QtRuntime::WaitUntilIdle() {
 }
 
 void QtRuntime::Finish(std::function<void()> last) {
+    screen_.StopFollowingWork();
     dialogs_.Abandon();
     thread_.Finish([this, last = std::move(last)] {
         dialogs_.ForgetWindows();

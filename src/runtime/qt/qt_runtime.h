@@ -42,8 +42,17 @@ public:
     // The same for a gesture made on a window: dropped when that window is gone by the time the
     // program would take it (`then` runs all the same).
     void Dispatch(WindowId window, std::function<void()> handler, std::function<void()> then = {});
-    // The user closed a window through its title bar.
+    // The user closed a window through its title bar; for the main window, a gesture that ends
+    // the program.
     void WindowClosedByUser(WindowId window, Form& form);
+    // A gesture that ends the program (on a control or menu item declared to end it, or the main
+    // window's close box). While a command works the user is asked first: Yes asks the work to
+    // stop and posts the gesture behind the command, so that the program ends at the command's
+    // safe point; No drops it. Otherwise the gesture is posted as any other.
+    void DispatchEnding(WindowId window, std::function<void()> handler);
+    // Shows the progress window of the commands that report to `progress`, which lives until
+    // Finish, and takes its Cancel and the question above. Any thread may fill the progress.
+    void FollowWork(WorkProgress& progress) { screen_.FollowWork(progress); }
     // Any thread: runs `work` on the GUI thread, after everything the program thread sent
     // before.
     void OnGuiThread(std::function<void()> work);
@@ -57,10 +66,13 @@ public:
     bool Asking() const { return screen_.Asking(); }
     // The window of a form, nullptr when it is not shown.
     FormWindow* WindowOf(const Form& form) const { return screen_.WindowOf(form); }
+    // The progress window, nullptr when it is not shown.
+    ProgressWindow* Progress() const { return screen_.Progress(); }
 
-    // Ends the program thread: a box it waits on, or asks for from now, is answered by the end
-    // of the program; `last` runs there once the event under way is through (the unmaking of
-    // what the program runs on), and this returns when the thread is gone. Then the windows go.
+    // Ends the program thread: the progress is followed no more, a box the program waits on, or
+    // asks for from now, is answered by the end of the program; `last` runs there once the event
+    // under way is through (the unmaking of what the program runs on), and this returns when the
+    // thread is gone. Then the windows go.
     void Finish(std::function<void()> last = {});
 
 private:

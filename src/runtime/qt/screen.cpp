@@ -33,6 +33,7 @@ void Screen::Open(FormPicture picture) {
     const Form* form = picture.form;
     auto* window = new FormWindow(std::move(picture), runtime_);
     windows_[form] = window;
+    window->SetHourglass(hourglass_);
     window->Open();
 }
 
@@ -70,14 +71,12 @@ void Screen::UpdateMenu(WindowId window, const MenuItem& item, bool checked) {
 }
 
 void Screen::SetPointer(Pointer pointer) {
-    const bool hourglass = pointer == Pointer::Hourglass;
-    if (hourglass == hourglass_)
-        return;
-    hourglass_ = hourglass;
-    if (hourglass)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    // The hourglass covers the forms' windows only: over the progress window and the boxes,
+    // where the user is asked to act, the pointer stays the arrow.
+    hourglass_ = pointer == Pointer::Hourglass;
+    for (const auto& [form, window] : windows_)
+        if (window)
+            window->SetHourglass(hourglass_);
 }
 
 QWidget* Screen::DialogParent() const {
@@ -145,11 +144,59 @@ void Screen::AskInput(const std::string& prompt, const std::string& title,
     });
 }
 
+void Screen::FollowWork(WorkProgress& progress) {
+    work_ = std::make_unique<WorkWatch>(progress, [this] { return ProgressOver(); });
+}
+
+QWidget* Screen::ProgressOver() const {
+    if (ended_ || Asking() || !mainForm_)
+        return nullptr;
+    return WindowOf(*mainForm_);
+}
+
+void Screen::ConfirmExit(std::function<void(bool stopping)> exit) {
+    if (!work_ || !work_->Working())
+        return exit(false);
+    // One question at a time: the second close box of an impatient user adds nothing.
+    if (!exitQuestion_.isNull())
+        return;
+    const MessageBoxLook look = LookOf(MessageStyle::YesNoExclamationDefaultNo);
+    auto* box = new QMessageBox(DialogParent());
+    box->setIcon(look.icon);
+    box->setWindowTitle(Shown(kApplicationTitle));
+    box->setText(QStringLiteral("Stop the work in progress and exit?"));
+    box->setStandardButtons(look.buttons);
+    box->setDefaultButton(look.defaultButton);
+    box->setWindowModality(Qt::ApplicationModal);
+    // The answer is read once the event that finished the box is over, as for the program's
+    // boxes. The stop is asked of the work directly; the exit waits its turn behind the command,
+    // which ends at its next safe point, so the program never ends in the middle of a file.
+    QObject::connect(
+        box, &QDialog::finished, box,
+        [this, box, exit = std::move(exit)] {
+            box->deleteLater();
+            if (ended_ || box->standardButton(box->clickedButton()) != QMessageBox::Yes)
+                return;
+            if (work_)
+                work_->RequestStop();
+            exit(true);
+        },
+        Qt::QueuedConnection);
+    exitQuestion_ = box;
+    box->show();
+}
+
+void Screen::StopFollowingWork() {
+    work_.reset();
+    delete exitQuestion_.data();
+}
+
 void Screen::Quit() {
     if (ended_)
         return;
     ended_ = true;
     SetPointer(Pointer::Default);
+    StopFollowingWork();
     for (const auto& [form, window] : windows_)
         if (window)
             window->Close();
@@ -159,6 +206,7 @@ void Screen::Quit() {
 void Screen::DestroyWindows() {
     ended_ = true;
     SetPointer(Pointer::Default);
+    StopFollowingWork();
     delete box_.data();
     for (auto& [form, window] : windows_)
         delete window.data();

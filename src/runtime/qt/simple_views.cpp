@@ -1,6 +1,7 @@
 #include "runtime/qt/simple_views.h"
 
 #include "runtime/qt/look.h"
+#include "runtime/qt/qt_runtime.h"
 
 #include <QScrollBar>
 
@@ -51,6 +52,11 @@ ButtonView::ButtonView(const ControlPicture& picture, QWidget& parent, const Vie
 }
 
 void ButtonView::Press() {
+    if (Look().endsProgram) {
+        Context().runtime.DispatchEnding(Context().window,
+                                         [&button = button_] { button.UserClick(); });
+        return;
+    }
     Gesture([&button = button_] { button.UserClick(); });
 }
 
