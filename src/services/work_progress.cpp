@@ -44,12 +44,9 @@ void WorkProgress::BeginFile(std::string_view file, std::string_view folder) {
 }
 
 void WorkProgress::End() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        running_ = false;
-        stoppable_.store(false, std::memory_order_relaxed);
-    }
-    ended_.notify_all();
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+    stoppable_.store(false, std::memory_order_relaxed);
 }
 
 void WorkProgress::SafePoint(const std::string& path) const {
@@ -78,11 +75,6 @@ ProgressSnapshot WorkProgress::Snapshot() const {
 bool WorkProgress::Running() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return running_;
-}
-
-bool WorkProgress::WaitUntilEnded(std::chrono::milliseconds longest) const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, longest, [this] { return !running_; });
 }
 
 } // namespace tavix

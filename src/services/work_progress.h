@@ -7,7 +7,7 @@
 //     SetTotal, BeginFile, AddBytes, FileDone, BeginClosingSteps and End. The service's copy on
 //     that thread adds its bytes too; the service's workers that copy ahead only read the stop.
 //   - Any thread may ask for a stop (RequestStop: the window's Cancel, the runtime's Exit
-//     question) and read the work (Snapshot, Running, WaitUntilEnded).
+//     question) and read the work (Snapshot, Running).
 //
 // The writes on the hot path are cheap: a byte count is one atomic add per chunk of a file, a new
 // file one short lock that a reader holds only while it copies a few fields. A snapshot is taken
@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -73,7 +72,7 @@ public:
     // Program thread: the work proper is over, and its closing steps run whole. A stop asked for
     // from now on has nothing left to stop: the safe points no longer see it.
     void BeginClosingSteps() { stoppable_.store(false, std::memory_order_relaxed); }
-    // Program thread: the command has ended; whoever waits for it wakes.
+    // Program thread: the command has ended.
     void End();
 
     // Any thread: the work stops at its next safe point. Asked while no work is running, or in
@@ -89,15 +88,14 @@ public:
 
     // Any thread.
     ProgressSnapshot Snapshot() const;
+    // Whether a command is at work: false again only once it has met the stop, if asked, and run
+    // its closing steps.
     bool Running() const;
-    // Waits until no command is running, at most `longest`; whether none is.
-    bool WaitUntilEnded(std::chrono::milliseconds longest) const;
 
 private:
     static constexpr std::size_t kCacheLine = 64;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable ended_;
     // Under the mutex.
     bool running_ = false;
     std::chrono::steady_clock::time_point since_;

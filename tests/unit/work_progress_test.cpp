@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -105,7 +104,7 @@ TEST(WorkProgress, EverySnapshotTakenWhileTheWorkGoesOnIsConsistent) {
 }
 
 // The window's Cancel, or the runtime's Exit question, asks from its own thread; the program
-// thread meets the stop at its next safe point, ends its work, and the asking thread learns it.
+// thread meets the stop at its next safe point, runs its closing steps whole and ends its work.
 TEST(WorkProgress, AStopAskedFromAnotherThreadEndsTheWorkAtItsNextSafePoint) {
     WorkProgress progress;
     ErrorKind metAtSafePoint = ErrorKind::Other;
@@ -129,7 +128,6 @@ TEST(WorkProgress, AStopAskedFromAnotherThreadEndsTheWorkAtItsNextSafePoint) {
         std::this_thread::yield();
     EXPECT_TRUE(progress.Running());
     progress.RequestStop();
-    EXPECT_TRUE(progress.WaitUntilEnded(std::chrono::minutes(5)));
     program.join();
     EXPECT_EQ(metAtSafePoint, ErrorKind::Stopped);
     EXPECT_EQ(stepsAfterTheStop, 100u);
