@@ -244,9 +244,12 @@ protected:
 
     std::string TempDir() const { return disks.C() + "/WINDOWS/TVHandler000001"; }
 
-    // The user inserts targets[k - 1] while the box asks for disk k.
+    // The user inserts targets[k - 1] while the box asks for disk k; for one copy, the target
+    // while the box asks to take out the source.
     void InsertAtEachPrompt(const std::vector<int>& targets) {
         user.whileShown = [this, targets](const std::string& prompt) {
+            if (prompt.starts_with("Please remove source disk"))
+                disks.Insert(targets.at(0));
             for (std::size_t k = 1; k <= targets.size(); ++k)
                 if (prompt == "Please insert disk " + std::to_string(k) + "." + kWarning)
                     disks.Insert(targets[k - 1]);
@@ -316,10 +319,7 @@ TEST_F(DiskCopyMountTest, ADiskTooSmallForTheSourceIsNotErased) {
 
     disks.Insert(source);
     OpenDiskCopy(1);
-    user.whileShown = [&](const std::string& prompt) {
-        if (prompt.starts_with("Please remove source disk"))
-            disks.Insert(small);
-    };
+    InsertAtEachPrompt({small});
     program->DiskCopy().Command1.UserClick();
 
     EXPECT_EQ(user.log, (std::vector<std::string>{
@@ -350,10 +350,7 @@ TEST_F(DiskCopyMountTest, AFullTargetDiskKeepsTheTemporaryCopy) {
 
     disks.Insert(source);
     OpenDiskCopy(1);
-    user.whileShown = [&](const std::string& prompt) {
-        if (prompt.starts_with("Please remove source disk"))
-            disks.Insert(small);
-    };
+    InsertAtEachPrompt({small});
     program->DiskCopy().Command1.UserClick();
 
     EXPECT_EQ(user.log, (std::vector<std::string>{
@@ -449,10 +446,7 @@ TEST_F(DiskCopyMountTest, AFatDiskIsNotErasedForWhatFatCannotHold) {
 
         disks.Insert(source);
         OpenDiskCopy(1);
-        user.whileShown = [&](const std::string& prompt) {
-            if (prompt.starts_with("Please remove source disk"))
-                disks.Insert(fat);
-        };
+        InsertAtEachPrompt({fat});
         program->DiskCopy().Command1.UserClick();
 
         EXPECT_EQ(user.log, (std::vector<std::string>{
