@@ -12,52 +12,18 @@ program=${1:-build/bin/tavix}
 folder=${2:-docs}
 screen="1024x768x24"
 
-[ -x "$program" ] || { echo "No program at $program; build it first (make build)." >&2; exit 1; }
-for tool in Xvfb xdotool xwininfo import; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing." >&2; exit 1; }
-done
-mkdir -p "$folder"
-
 source "$(dirname "$0")/virtual-display.sh"
+require_screenshot_tools "$program"
+mkdir -p "$folder"
 
 xvfb_pid=""
 program_pid=""
-cleanup() {
-    local pid
-    for pid in "$program_pid" "$xvfb_pid"; do
-        [ -n "$pid" ] || continue
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
+trap stop_screenshot_programs EXIT
 
 start_virtual_display "$screen" || exit 1
 
 QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
 program_pid=$!
-
-# The visible windows whose title is exactly $1, one id a line.
-windows_named() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
-}
-
-# Waits for a visible window titled $1 that is not one of the ids in $2, and prints its id.
-wait_for_window() {
-    local id
-    for _ in $(seq 100); do
-        for id in $(windows_named "$1"); do
-            if ! grep -qw "$id" <<<"$2"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "The window \"$1\" did not appear." >&2
-    return 1
-}
-
 
 # Opens a dialog from the main window with the keys $3..., waits for its window titled $1 and
 # saves it as $2. The dialog stays open: each new window comes on top of the ones before, so

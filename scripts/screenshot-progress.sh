@@ -14,26 +14,15 @@ program=${1:-build/bin/tavix-window-bench}
 folder=${2:-docs}
 screen="1024x768x24"
 
-[ -x "$program" ] || { echo "No program at $program; build it first." >&2; exit 1; }
-for tool in Xvfb xdotool xwininfo import; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing." >&2; exit 1; }
-done
-mkdir -p "$folder"
-
 source "$(dirname "$0")/virtual-display.sh"
+require_screenshot_tools "$program"
+mkdir -p "$folder"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavix-progress.XXXXXX")
 xvfb_pid=""
 program_pid=""
-# A killed program's wait answers its signal, which errexit would take for a failure of the
-# clean-up itself and leave the 16 GB behind.
 cleanup() {
-    local pid
-    for pid in "$program_pid" "$xvfb_pid"; do
-        [ -n "$pid" ] || continue
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_screenshot_programs
     rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -50,17 +39,6 @@ QT_QPA_PLATFORM=xcb TAVIX_BENCH_GAP=copy TAVIX_BENCH_FROM="$work/from/holiday-vi
     TAVIX_BENCH_TO="$work/to" "$program" >/dev/null 2>&1 &
 program_pid=$!
 
-wait_for() {
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
-    done
-    echo "The window \"$1\" did not appear." >&2
-    return 1
-}
-
-main=$(wait_for "Tavix 1.0")
-wait_for "Tavix" >/dev/null
+main=$(wait_for_window "Tavix 1.0" "")
+wait_for_window "Tavix" "" >/dev/null
 save_window "$main" "$folder/screenshot-progress.png"

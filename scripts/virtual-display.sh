@@ -1,7 +1,49 @@
 # Sourced by the screenshot scripts: starts a virtual X server on the first free display, exports
-# DISPLAY, and leaves its process id in xvfb_pid for the caller's cleanup; saves a window as a PNG.
+# DISPLAY, and leaves its process id in xvfb_pid for the caller's cleanup; finds windows by their
+# title; saves a window as a PNG.
 #
+#   require_screenshot_tools PROGRAM  (fails with the reason when something is missing)
 #   start_virtual_display SCREEN      (for instance 1024x768x24)
+
+require_screenshot_tools() {
+    [ -x "$1" ] || { echo "No program at $1; build it first (make build)." >&2; exit 1; }
+    local tool
+    for tool in Xvfb xdotool xwininfo import; do
+        command -v "$tool" >/dev/null || { echo "$tool is missing." >&2; exit 1; }
+    done
+}
+
+# Stops the program in program_pid and the server in xvfb_pid, where set. A killed program's
+# wait answers its signal, which errexit would take for a failure of the clean-up itself.
+stop_screenshot_programs() {
+    local pid
+    for pid in "${program_pid:-}" "${xvfb_pid:-}"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
+
+# The visible windows whose title is exactly $1, one id a line.
+windows_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
+}
+
+# Waits for a visible window titled $1 that is not one of the ids in $2, and prints its id.
+wait_for_window() {
+    local id
+    for _ in $(seq 100); do
+        for id in $(windows_named "$1"); do
+            if ! grep -qw "$id" <<<"$2"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "The window \"$1\" did not appear." >&2
+    return 1
+}
 start_virtual_display() {
     local display=99
     while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
