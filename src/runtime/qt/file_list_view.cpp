@@ -68,15 +68,22 @@ void FileListView::RowGesture(int row, std::function<void(FileList&, int)> gestu
     });
 }
 
-void FileListView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QModelIndex at = indexAt(event->position().toPoint());
+int FileListView::PressedRow(const QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton)
+        return -1;
+    const QModelIndex at = indexAt(event.position().toPoint());
     if (!at.isValid())
-        return;
+        return -1;
     dragRow_ = at.row();
+    return dragRow_;
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event) {
+    const int pressed = PressedRow(*event);
+    if (pressed < 0)
+        return;
     const Qt::KeyboardModifiers mods = event->modifiers();
-    RowGesture(at.row(), [mods](FileList& files, int row) {
+    RowGesture(pressed, [mods](FileList& files, int row) {
         if (mods & Qt::ShiftModifier)
             files.UserShiftClick(row);
         else if (mods & Qt::ControlModifier)
@@ -102,13 +109,9 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (!at.isValid())
-        return;
-    dragRow_ = at.row();
-    RowGesture(at.row(), [](FileList& files, int row) { files.UserDoubleClick(row); });
+    const int pressed = PressedRow(*event);
+    if (pressed >= 0)
+        RowGesture(pressed, [](FileList& files, int row) { files.UserDoubleClick(row); });
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {

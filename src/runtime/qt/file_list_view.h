@@ -48,6 +48,8 @@ private:
     // Posts a gesture aimed at a row: it reaches the model only while the row still shows the
     // entry the user aimed at, in the same folder.
     void RowGesture(int row, std::function<void(FileList&, int)> gesture);
+    // The row a left press lands on, which a drag then starts from; -1 for any other press.
+    int PressedRow(const QMouseEvent& event);
 
     FileList& files_; // reached only inside gestures, on the program thread
     FileListItems* items_;
