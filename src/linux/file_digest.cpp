@@ -1,7 +1,9 @@
 // The digest of a file, as Disk Copy takes it of the copy it keeps and reads it back from each
 // disk it writes: every byte read in one stream through a fast hash, never the whole file held.
 
+#include "linux/copy_origin.h"
 #include "linux/linux_file_system.h"
+#include "linux/linux_state.h"
 #include "linux/system_error.h"
 #include "linux/unique_fd.h"
 
@@ -24,20 +26,13 @@ struct HashStateFree {
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 };
 
-// The chunk a thread reads into, kept from one file to the next: a disk of many small files
-// would otherwise cost an allocation of the whole chunk for each.
-std::vector<char>& ReadBuffer() {
-    thread_local std::vector<char> buffer(kReadChunk);
-    return buffer;
-}
-
 } // namespace
 
 FileDigest LinuxFileSystem::DigestFile(const std::string& path, DigestRead read) {
     const std::string host = HostPath(path);
     // A link is never followed, and a FIFO put in the file's place cannot block the open; what
     // is opened must still prove to be a regular file.
-    UniqueFd fd(::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd = OpenForReading(AT_FDCWD, host.c_str(), /*followLink=*/false);
     if (!fd && errno == ELOOP)
         throw Error(ErrorKind::NotAFile, path, "a link");
     if (!fd)
@@ -58,7 +53,9 @@ FileDigest LinuxFileSystem::DigestFile(const std::string& path, DigestRead read)
     std::unique_ptr<XXH3_state_t, HashStateFree> state(XXH3_createState());
     if (!state || XXH3_64bits_reset(state.get()) != XXH_OK)
         throw Error(ErrorKind::Other, path, "no memory for the hash");
-    std::vector<char>& buffer = ReadBuffer();
+    std::vector<char>& buffer = state_->digestBuffer;
+    if (buffer.empty())
+        buffer.resize(kReadChunk);
     FileDigest digest;
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());

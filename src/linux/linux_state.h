@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix {
 
@@ -74,6 +75,9 @@ struct LinuxFileSystem::State {
     DebrisSweeper debris;             // of the folders copied into since the last scope
     PlacementCheck placementCheck;    // of the copies placed through kept folders
     MovesAwaitingFlush awaitingFlush; // moves onto a removable disk, until it is flushed
+    // What DigestFile reads into, kept from one file to the next, made at its first use: a disk
+    // of many small files would otherwise cost an allocation of the whole chunk for each.
+    std::vector<char> digestBuffer;
 
 private:
     ResolvedPath ParseAsSpelled(const std::string& windowsPath);
