@@ -37,13 +37,8 @@ std::string Key(const std::string& originHost, const std::string& targetHost) {
 } // namespace
 
 bool CopiedAhead::Matches(const struct stat& now, const struct stat& into) const {
-    // The change time as well: a copy ahead waits longer for its turn than a copy takes, and a
-    // tool that rewrites a file and puts its modification time back still moves it.
-    return SameFile(origin, now) && origin.st_mode == now.st_mode &&
-           origin.st_size == now.st_size && origin.st_mtim.tv_sec == now.st_mtim.tv_sec &&
-           origin.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
-           origin.st_ctim.tv_sec == now.st_ctim.tv_sec &&
-           origin.st_ctim.tv_nsec == now.st_ctim.tv_nsec && SameFile(folder, into);
+    // A copy ahead waits longer for its turn than a copy takes.
+    return Unchanged(origin, now) && SameFile(folder, into);
 }
 
 void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes) {

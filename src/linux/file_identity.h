@@ -10,4 +10,14 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether `now` is the file `then` was, not written, grown or renamed since: each of those moves
+// the change time, and a tool that rewrites a file and puts its modification time back still
+// moves it.
+inline bool Unchanged(const struct stat& then, const struct stat& now) {
+    return SameFile(then, now) && then.st_mode == now.st_mode && then.st_size == now.st_size &&
+           then.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+           then.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+           then.st_ctim.tv_sec == now.st_ctim.tv_sec && then.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
+}
+
 } // namespace tavix

@@ -17,15 +17,6 @@ int FolderFd(const std::shared_ptr<const UniqueFd>& folder) {
     return folder ? folder->Get() : AT_FDCWD;
 }
 
-// Whether an entry is still as it was when it was copied: the same file, not written, grown or
-// renamed meanwhile (each moves its change time).
-bool Unchanged(const struct stat& then, const struct stat& now) {
-    return SameFile(then, now) && then.st_mode == now.st_mode && then.st_size == now.st_size &&
-           then.st_mtim.tv_sec == now.st_mtim.tv_sec &&
-           then.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
-           then.st_ctim.tv_sec == now.st_ctim.tv_sec && then.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
-}
-
 } // namespace
 
 void MovesAwaitingFlush::Add(AwaitingMove move) {
