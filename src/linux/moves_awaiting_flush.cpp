@@ -66,12 +66,8 @@ std::optional<ErrorKind> MovesAwaitingFlush::DeleteOrigin(const AwaitingMove& mo
 void MovesAwaitingFlush::TakeCopyAway(const AwaitingMove& move) {
     // Only while the name is still the copy placed: a copy that replaced a file keeps that
     // file's place, and the origin is whole.
-    const int folder = FolderFd(move.copyFolder);
-    struct stat there;
-    if (move.replacedNothing &&
-        fstatat(folder, move.copyAt.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(there, move.copy))
-        unlinkat(folder, move.copyAt.c_str(), 0);
+    if (move.replacedNothing)
+        RemoveWhileStill(FolderFd(move.copyFolder), move.copyAt.c_str(), move.copy);
 }
 
 std::optional<Error> MovesAwaitingFlush::Claim(const std::string& originWindows) {

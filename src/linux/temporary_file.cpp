@@ -213,11 +213,8 @@ void TemporaryFile::CheckReachable(const ResolvedPath& target, bool replacedNoth
         return;
     // A copy that replaced nothing is taken away again, but only while its name is still the
     // file written here.
-    struct stat there;
-    if (replacedNothing &&
-        fstatat(target.atFd, target.AtPath(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(there, written_))
-        unlinkat(target.atFd, target.AtPath(), 0);
+    if (replacedNothing)
+        RemoveWhileStill(target.atFd, target.AtPath(), written_);
     ThrowUnlessSame(err, found, written_);
 }
 
