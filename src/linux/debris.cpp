@@ -1,5 +1,6 @@
 #include "linux/debris.h"
 
+#include "linux/copy_origin.h"
 #include "linux/file_identity.h"
 #include "linux/folder_entries.h"
 #include "linux/unique_fd.h"
@@ -39,16 +40,13 @@ bool RemoveIfStale(int folderFd, const char* name) {
     // A read lock is enough to tell: a writer holds the write lock from the file's first moment,
     // and while the read lock is held no writer can take it. It also needs no permission to
     // write, which a copy of a read-only file no longer gives.
-    UniqueFd fd(openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd = OpenForReading(folderFd, name, /*followLink=*/false);
     struct stat opened;
     if (!fd || fstat(fd.Get(), &opened) != 0 || !SameFile(opened, seen) ||
         !LockWhole(fd.Get(), F_RDLCK))
         return false;
     // The name must still be the file whose lock is held.
-    struct stat now;
-    if (fstatat(folderFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, opened))
-        return false;
-    return unlinkat(folderFd, name, 0) == 0;
+    return RemoveWhileStill(folderFd, name, opened);
 }
 
 } // namespace

@@ -14,11 +14,11 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Removes the name `at` (relative to `folderFd`) only while it still names `file`: a name that
-// someone else has given to another file meanwhile is theirs.
-inline void RemoveWhileStill(int folderFd, const char* at, const struct stat& file) {
+// someone else has given to another file meanwhile is theirs. Whether it was removed.
+inline bool RemoveWhileStill(int folderFd, const char* at, const struct stat& file) {
     struct stat there;
-    if (fstatat(folderFd, at, &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, file))
-        unlinkat(folderFd, at, 0);
+    return fstatat(folderFd, at, &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, file) &&
+           unlinkat(folderFd, at, 0) == 0;
 }
 
 // Whether `now` is the file `then` was, not written, grown or renamed since: each of those moves
