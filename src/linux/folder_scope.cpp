@@ -46,10 +46,10 @@ CopyAheadJob JobOf(ResolvedPath origin, ResolvedPath target, const std::string& 
 } // namespace
 
 void LinuxFileSystem::BeginFolderScope() {
-    // Every folder kept from here on is found after the changes of the mount table so far.
-    if (!state_->kept.InScope())
+    // Every folder kept from here on is found after the changes of the mount table so far; a
+    // nested scope keeps what the outermost one learnt of them.
+    if (state_->kept.Begin())
         state_->placementCheck.Reset();
-    state_->kept.Begin();
 }
 
 void LinuxFileSystem::AddFolderScopeRoot(const std::string& path, ScopeLinks links) {

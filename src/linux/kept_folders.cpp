@@ -55,9 +55,11 @@ std::optional<FolderAndName> SplitLastName(std::string_view plainPath) {
     return FolderAndName{plainPath.substr(0, separator == 2 ? 3 : separator), name};
 }
 
-void KeptFolders::Begin() {
-    if (depth_++ == 0)
-        mostOthers_ = std::clamp(FreeDescriptors() / 4, kFewestKept, kMostKept);
+bool KeptFolders::Begin() {
+    if (depth_++ > 0)
+        return false;
+    mostOthers_ = std::clamp(FreeDescriptors() / 4, kFewestKept, kMostKept);
+    return true;
 }
 
 bool KeptFolders::End() {

@@ -60,7 +60,8 @@ public:
     // how many folders besides the roots may be kept, each holding a descriptor: at most 64, and
     // a quarter of the descriptors the process has free then, so that a low limit (ulimit -n)
     // leaves the command's own calls room; a folder let go is opened again from a kept one.
-    void Begin();
+    // True for the outermost.
+    bool Begin();
     // Ends one scope; true when it was the outermost, and every kept folder was let go.
     bool End();
     // Whether a scope is open and may keep and use folders.
