@@ -45,6 +45,15 @@ const char* KindWord(DriveSetup setup) {
     return "";
 }
 
+// A drive keeps its label's text but not how it was written. Only a bare word can hold a
+// literal <CR> or <LF> (a quoted one turns them into the characters), so such a label goes back
+// bare; any other label reads back the same when quoted.
+std::string WrittenLabel(const std::string& label) {
+    const bool cameBare =
+        label.find("<CR>") != std::string::npos || label.find("<LF>") != std::string::npos;
+    return cameBare ? label : Quoted(label);
+}
+
 // The scenario written out again: the drives first (they belong before start and are kept
 // apart from the statements), then statements and expectations in the order of their lines.
 // Lines end in CR LF, so that a line that ended in a CR of its own keeps it.
@@ -52,7 +61,7 @@ std::string Rewritten(const Scenario& scenario) {
     std::string text;
     for (const SandboxDrive& d : scenario.drives)
         text += std::string("drive ") + d.letter + ": " + KindWord(d.setup) + " " +
-                Quoted(d.label) + "\r\n";
+                WrittenLabel(d.label) + "\r\n";
     std::map<int, std::string> lines;
     for (const Statement& s : scenario.statements)
         lines[s.line] = Written(s);
