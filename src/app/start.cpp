@@ -186,13 +186,16 @@ void Start::BindNavigation(Pane& pane) {
         dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation, kErrorTitle);
     };
     // A new folder: the file list follows, the pattern goes back to "*.*", the selection line
-    // is recomputed. Nothing is undone on a failure: the directory list stays in the new folder
-    // while the file list may still show the one before, which stays the pane's folder.
+    // is recomputed, and so is the free space, since a folder of a drive may lie on another file
+    // system mounted below its root. Nothing is undone on a failure: the directory list stays in
+    // the new folder while the file list may still show the one before, which stays the pane's
+    // folder.
     pane.dir.Change = [this, &pane, cannotAccess] {
         try {
             pane.files.SetPath(pane.dir.Path());
             pane.pattern.SetText("*.*");
             ShowSelection(pane, fs_);
+            ShowFreeSpace(pane, fs_);
         } catch (const Error&) {
             cannotAccess();
         }
