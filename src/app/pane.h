@@ -27,10 +27,15 @@ struct Pane {
     // The megabyte picture of the selection line with nothing selected.
     std::string_view mbPicture;
 
-    // The open folder is the root of the pane's drive.
-    bool AtRoot() const { return IsRootOf(dir.Path(), drive.Drive()); }
+    // The pane's open folder, for every command and status line, as origin and as target: the
+    // folder whose files the pane lists. After a folder whose files could not be listed, the
+    // directory list stands in that folder while the file list still shows the one before, and
+    // the user acts on the files shown.
+    const std::string& Folder() const { return files.Path(); }
+    // The open folder is the root of its drive.
+    bool AtRoot() const { return IsRootOf(Folder(), std::string_view(Folder()).substr(0, 2)); }
     // A name in the pane's open folder.
-    std::string PathOf(std::string_view name) const { return JoinPath(dir.Path(), name); }
+    std::string PathOf(std::string_view name) const { return JoinPath(Folder(), name); }
 };
 
 } // namespace tavix

@@ -182,26 +182,34 @@ void Start::BindNavigation(Pane& pane) {
             pane.drive.SetDrive(pane.dir.Path());
         }
     };
+    auto cannotAccess = [this] {
+        dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation, kErrorTitle);
+    };
     // A new folder: the file list follows, the pattern goes back to "*.*", the selection line
-    // is recomputed. Nothing is undone on a failure.
-    pane.dir.Change = [this, &pane] {
+    // is recomputed, and so is the free space, since a folder of a drive may lie on another file
+    // system mounted below its root. Nothing is undone on a failure: the directory list stays in
+    // the new folder while the file list may still show the one before, which stays the pane's
+    // folder.
+    pane.dir.Change = [this, &pane, cannotAccess] {
         try {
             pane.files.SetPath(pane.dir.Path());
             pane.pattern.SetText("*.*");
             ShowSelection(pane, fs_);
+            ShowFreeSpace(pane, fs_);
         } catch (const Error&) {
-            dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation,
-                                kErrorTitle);
+            cannotAccess();
         }
     };
-    pane.dir.KeyPress = [this, &pane](int charCode) {
+    // A folder that cannot be opened, by a double click or by Enter, leaves the list where it
+    // was; the pane goes on as before.
+    pane.dir.OpenFailed = cannotAccess;
+    pane.dir.KeyPress = [&pane, cannotAccess](int charCode) {
         if (charCode != kKeyEnter)
             return;
         try {
             pane.dir.SetPath(pane.dir.List(pane.dir.ListIndex()));
         } catch (const Error&) {
-            dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation,
-                                kErrorTitle);
+            cannotAccess();
         }
     };
     // Every edit of the pattern re-filters the list; failures are ignored step by step.

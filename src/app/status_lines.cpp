@@ -22,8 +22,8 @@ double ListedLength(FileSystem& fs, const std::string& path) {
 
 } // namespace
 
-double DiskFreeMB(FileSystem& fs, const std::string& root) {
-    DiskFreeCounts counts = fs.GetDiskFreeSpace(root);
+double DiskFreeMB(FileSystem& fs, const std::string& folder) {
+    DiskFreeCounts counts = fs.GetDiskFreeSpace(folder);
     // In floating point: the product of the counts of a large disk does not fit 32 bits, and
     // a double holds any realistic byte count exactly.
     double freeBytes = static_cast<double>(counts.sectorsPerCluster) *
@@ -34,7 +34,7 @@ double DiskFreeMB(FileSystem& fs, const std::string& root) {
 }
 
 void ShowFreeSpace(Pane& pane, FileSystem& fs) {
-    double megabytes = DiskFreeMB(fs, pane.drive.Drive() + "\\");
+    double megabytes = DiskFreeMB(fs, pane.Folder());
     pane.freeMB = megabytes;
     pane.freeSpaceLine.SetCaption("Disk Free Space:  " + PlainNumberText(megabytes) + " MB");
 }

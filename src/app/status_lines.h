@@ -14,8 +14,9 @@ namespace tavix {
 inline constexpr std::string_view kSourceMbPicture = " ###.#";
 inline constexpr std::string_view kDestinationMbPicture = "###.#";
 
-// Free megabytes of a drive, rounded to two decimals; 0 when the query fails.
-double DiskFreeMB(FileSystem& fs, const std::string& root);
+// Free megabytes of the file system that holds a folder, rounded to two decimals; 0 when the
+// query fails.
+double DiskFreeMB(FileSystem& fs, const std::string& folder);
 
 // Rewrites the free-space line and stores the figure into the pane's variable.
 void ShowFreeSpace(Pane& pane, FileSystem& fs);

@@ -153,7 +153,13 @@ void DirList::Refresh() {
 }
 
 void DirList::UserOpen(int i) {
-    SetPath(List(i));
+    try {
+        SetPath(List(i));
+    } catch (const Error&) {
+        if (!OpenFailed)
+            throw;
+        OpenFailed();
+    }
 }
 
 void DirList::UserKeyPress(int charCode) {

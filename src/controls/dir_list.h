@@ -49,13 +49,16 @@ public:
     // Re-reads the subfolders of the open folder.
     void Refresh();
 
-    // The user opens entry i (a double click): Path becomes List(i).
+    // The user opens entry i (a double click): Path becomes List(i). A folder that cannot be
+    // opened (unreadable, or gone since the list was read) leaves the list as it was and raises
+    // OpenFailed, where one is bound; without one the failure is thrown.
     void UserOpen(int i);
     // A single click: highlights entry i only.
     void UserHighlight(int i) { SetListIndex(i); }
     void UserKeyPress(int charCode);
 
     Handler Change;
+    Handler OpenFailed;
     std::function<void(int)> KeyPress;
 
 private:

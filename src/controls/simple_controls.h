@@ -42,8 +42,9 @@ public:
     const std::string& Text() const { return text_; }
     // Raises Change when the text differs, inside the assignment.
     void SetText(std::string text);
-    // The user edits the box so that it holds `text`: the same as an assignment.
-    void UserEdit(std::string text) { SetText(std::move(text)); }
+    // The user edits the box so that it holds `text`: the same as an assignment, unless the box
+    // is locked, which takes no typing (code may still set its text).
+    void UserEdit(std::string text);
 
     bool multiLine = false;
     bool readOnly = false;

@@ -74,7 +74,7 @@ public:
         {
             // Every entry the loop takes lies right inside one of the two pane folders, which
             // the service may then find once instead of again for each file.
-            FolderScope scope(fs_, {working_.dir.Path(), counterpart_.dir.Path()},
+            FolderScope scope(fs_, {working_.Folder(), counterpart_.Folder()},
                               ScopeLinks::Followed);
             const int count = working_.files.ListCount();
             if (transfer_ == Transfer::Copy)
@@ -117,7 +117,7 @@ private:
     void TransferOne() {
         const std::string origin = working_.PathOf(name_);
         const std::string target = counterpart_.PathOf(name_);
-        progress_.BeginFile(origin, counterpart_.dir.Path());
+        progress_.BeginFile(origin, counterpart_.Folder());
         const bool exists = TargetExists(target);
         if (exists) {
             ui_.SetPointer(Pointer::Default);

@@ -36,12 +36,10 @@ void DeleteOpenFolder(Start& start, Pane& pane) {
     };
 
     ui.SetPointer(Pointer::Hourglass);
-    // The folder to delete is the one whose files the pane lists. It is tested for a root
-    // itself as well as through the directory list, because after a folder whose files could
-    // not be listed the two lists show different folders, and the root of a drive must never
-    // be emptied from here.
-    const std::string folder = pane.files.Path();
-    if (pane.AtRoot() || folder.empty() || folder.back() == '\\') {
+    // The folder to delete is the one whose files the pane lists; the root of a drive is never
+    // emptied from here.
+    const std::string folder = pane.Folder();
+    if (pane.AtRoot()) {
         fail();
         return;
     }

@@ -11,7 +11,7 @@ void RenameOpenFolder(Start& start, Pane& pane) {
         return;
     std::string answer;
     try {
-        const std::string folder = pane.dir.Path();
+        const std::string folder = pane.Folder();
         // The parent's path with its "\" is cut at the folder's last separator, where the
         // folder's own name begins. The query only proposes the name as the disk spells it; a
         // folder it cannot find (it vanished) proposes nothing and then fails to rename.

@@ -45,8 +45,9 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
 
     ui.SetPointer(Pointer::Hourglass);
     try {
-        const std::string folder = origin.files.Path();
-        bool betweenDrives = !EqualsNoCase(origin.drive.Drive(), target.drive.Drive());
+        const std::string folder = origin.Folder();
+        const std::string into = target.Folder();
+        bool betweenDrives = !EqualsNoCase(folder.substr(0, 2), into.substr(0, 2));
         if (kind == FolderTransfer::Copy || betweenDrives) {
             const double sizeMB = FolderSizeMB(fs, folder, start.Dir3, start.File3);
             // The megabytes are the bytes divided by a power of two, which loses nothing.
@@ -56,14 +57,14 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
                 return;
             }
         }
-        bool diskRoot = !folder.empty() && folder.back() == '\\';
-        if (diskRoot && fs.GetDriveType(origin.drive.Drive()) != kDriveRemovable) {
+        bool diskRoot = origin.AtRoot();
+        if (diskRoot && fs.GetDriveType(folder) != kDriveRemovable) {
             stop("Cannot copy this directory.", kErrorTitle);
             return;
         }
         // A folder copied into itself would grow while it is walked, and a move would remove
         // what it has just made: refused before anything is created.
-        if (IsSameOrInside(target.files.Path(), folder)) {
+        if (IsSameOrInside(into, folder)) {
             stop(kCouldNotComplete, kErrorTitle);
             return;
         }
@@ -77,31 +78,35 @@ void TransferOpenFolder(Start& start, Pane& origin, FolderTransfer kind) {
         FolderScope scope(fs);
         std::string newFolder;
         if (!diskRoot) {
-            newFolder = JoinOneSeparator(target.files.Path(), folder.substr(parent.size()));
+            newFolder = JoinOneSeparator(into, folder.substr(parent.size()));
             fs.MkDir(newFolder);
             target.files.SetPath(newFolder);
         }
 
         RunUntilStopped([&] {
             if (kind == FolderTransfer::Copy)
-                CopyTree(fs, folder, target.files.Path(), start.Dir3, start.File3);
+                CopyTree(fs, folder, target.Folder(), start.Dir3, start.File3);
             else
-                MoveTree(fs, folder, target.files.Path(), start.Dir3, start.File3, start.List1);
+                MoveTree(fs, folder, target.Folder(), start.Dir3, start.File3, start.List1);
         });
 
         // A disk's root makes no new folder, and a root has no parent to go to: the target
         // stays at its open folder and the origin of a move at the root, each showing what is
-        // there now.
-        if (diskRoot)
+        // there now, its directory list back in the folder its files show.
+        if (diskRoot) {
+            target.dir.SetPath(into);
             target.dir.Refresh();
-        else
+        } else {
             target.dir.SetPath(newFolder);
+        }
         target.files.Refresh();
         if (kind == FolderTransfer::Move) {
-            if (diskRoot)
+            if (diskRoot) {
+                origin.dir.SetPath(folder);
                 origin.dir.Refresh();
-            else
+            } else {
                 origin.dir.SetPath(parent);
+            }
             origin.files.Refresh();
         }
         start.RefreshStatusLines();

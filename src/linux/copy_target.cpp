@@ -1,12 +1,9 @@
 #include "linux/copy_target.h"
 
-#include "linux/system_error.h"
+#include "linux/write_protection.h"
 #include "text/text.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace tavix {
 
@@ -47,8 +44,7 @@ void CheckReplaceable(const ResolvedPath& target) {
     }
     if (!S_ISREG(mode))
         throw Error(ErrorKind::NotAFile, target.Windows(), "not a regular file");
-    if (faccessat(target.atFd, target.AtPath(), W_OK, AT_EACCESS) != 0)
-        ThrowSystemError(errno, target.Windows(), "access");
+    RefuseWriteProtected(target.atFd, target.AtPath(), target.st, target.Windows());
 }
 
 void SweepTargetFolder(const ResolvedPath& target, const struct stat* folder,

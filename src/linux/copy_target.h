@@ -27,7 +27,7 @@ struct NameCheck {
 NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names);
 
 // Refuses, before anything is written, a target that a file copy must not replace: a folder or
-// a link to one, a system file, a read-only file (as cp and Windows refuse it). A link to a file
+// a link to one, a system file, a write-protected file (write_protection.h). A link to a file
 // may be replaced: the link itself gives way to the copy, and the file it points to, which may
 // lie outside the folder the user sees, is never written.
 void CheckReplaceable(const ResolvedPath& target);

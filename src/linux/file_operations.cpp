@@ -9,6 +9,7 @@
 #include "linux/linux_state.h"
 #include "linux/system_error.h"
 #include "linux/temporary_file.h"
+#include "linux/write_protection.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,23 +137,20 @@ void LinuxFileSystem::FileCopy(const std::string& from, const std::string& to) {
 
 void LinuxFileSystem::Kill(const std::string& path) {
     // The name is taken literally: a "*" in it is a character, never a wildcard. unlink removes
-    // a link itself, never the file it points to, and refuses a folder (EISDIR). The name is
-    // tried as spelled first, which is what Resolve would find first too, and looked up without
-    // regard to case only when it is missing: a tree of thousands of files is deleted with one
-    // call per file.
+    // a link itself, never the file it points to. The name is found as spelled first, with one
+    // lstat, and looked up without regard to case only when it is missing: a tree of thousands
+    // of files is deleted with a look and one removal per file. The look keeps a folder and a
+    // write-protected file.
     state_->progress.SafePoint(path);
     ResolvedPath r = state_->Parse(path);
     if (r.IsRoot())
         throw Error(ErrorKind::NotAFile, path, "a drive's root");
-    if (unlinkat(r.atFd, r.AtPath(), 0) == 0)
-        return;
-    if (errno != ENOENT)
-        ThrowSystemError(errno, path, "unlink");
     state_->Locate(r);
     if (!r.exists)
         throw Error(ErrorKind::NotFound, path, "no such file");
     if (S_ISDIR(r.st.st_mode))
         throw Error(ErrorKind::NotAFile, path, "a folder");
+    RefuseWriteProtected(r.atFd, r.AtPath(), r.st, path);
     if (unlinkat(r.atFd, r.AtPath(), 0) != 0)
         ThrowSystemError(errno, path, "unlink");
 }

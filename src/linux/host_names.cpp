@@ -91,8 +91,9 @@ std::string HostPathBelow(std::string_view hostRoot, std::string_view rest,
             ++end;
         std::string_view name = rest.substr(i, end - i);
         i = end;
+        // A doubled separator, or one at the end, leaves an empty part, which Windows drops.
         if (name.empty())
-            throw Error(ErrorKind::InvalidName, windowsPath, "empty name");
+            continue;
         if (name.find('\0') != std::string_view::npos)
             throw Error(ErrorKind::InvalidName, windowsPath, "NUL in a name");
         if (name == ".")

@@ -72,7 +72,7 @@ public:
     void MkDir(const std::string& path) override;
     void RmDir(const std::string& path) override;
     FileDigest DigestFile(const std::string& path, DigestRead read) override;
-    DiskFreeCounts GetDiskFreeSpace(const std::string& root) override;
+    DiskFreeCounts GetDiskFreeSpace(const std::string& folder) override;
     DriveFormat GetDriveFormat(const std::string& root) override;
     int GetDriveType(const std::string& root) override;
     std::string GetWindowsDirectory() override;

@@ -15,6 +15,7 @@
 #include "linux/no_replace_rename.h"
 #include "linux/system_error.h"
 #include "linux/temporary_file.h"
+#include "linux/write_protection.h"
 #include "text/text.h"
 
 #include <fcntl.h>
@@ -82,8 +83,8 @@ void RenameCase(const ResolvedPath& origin, const ResolvedPath& target) {
 
 // Refuses a move to another file system unless the origin can then be deleted: its folder
 // must be writable, and in a sticky folder (/tmp) the file or the folder must be ours; the file
-// must not be immutable (checked once it is open). Checked before anything is replaced, so that
-// the user is not left with the file in two places.
+// must not be write-protected, nor immutable (checked once it is open). Checked before anything is
+// replaced, so that the user is not left with the file in two places.
 void CheckRemovable(const ResolvedPath& origin) {
     // The folder is looked at through its kept handle where a scope keeps one.
     const bool kept = origin.atFd != AT_FDCWD;
@@ -96,6 +97,7 @@ void CheckRemovable(const ResolvedPath& origin) {
     if (fstatat(at, folder.c_str(), &st, 0) == 0 && (st.st_mode & S_ISVTX) != 0 && me != 0 &&
         st.st_uid != me && origin.st.st_uid != me)
         throw Error(ErrorKind::AccessDenied, origin.Windows(), "a sticky folder");
+    RefuseWriteProtected(origin.atFd, origin.AtPath(), origin.st, origin.Windows());
 }
 
 // What a move across file systems takes from the service: the copiers of its own thread, the
@@ -243,6 +245,7 @@ void LinuxFileSystem::MoveReplacing(const std::string& from, const std::string& 
         // the file at the target alone, as asked. So does a link that is moved onto the very
         // file it points to, which the user sees as that file: a rename would put the link in
         // the file's place, pointing to itself, and the file would be lost.
+        RefuseWriteProtected(AT_FDCWD, origin.host.c_str(), origin.st, from);
         if (unlink(origin.host.c_str()) != 0)
             ThrowSystemError(errno, from, "unlink");
         CountMoved(state.progress, origin);

@@ -21,7 +21,7 @@ void RenameFiles(Start& start, Pane& pane, WhenNoneSelected whenNone) {
         // The answer is taken as typed: a name the file system cannot hold, or one that would
         // lead out of the file's folder, fails like an existing name does.
         try {
-            start.Fs().Rename(pane.PathOf(name), PathInFolder(pane.dir.Path(), answer));
+            start.Fs().Rename(pane.PathOf(name), PathInFolder(pane.Folder(), answer));
         } catch (const Error&) {
             return AskAfterFailedRename(ui, name);
         }

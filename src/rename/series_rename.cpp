@@ -112,7 +112,7 @@ void RenameSeries(Start& start, Pane& pane) {
             ui.SetPointer(Pointer::Hourglass);
         LoopStep step = LoopStep::Next;
         try {
-            start.Fs().Rename(pane.PathOf(name), PathInFolder(pane.dir.Path(), newName));
+            start.Fs().Rename(pane.PathOf(name), PathInFolder(pane.Folder(), newName));
         } catch (const Error&) {
             // The file system never replaces an existing file here, in any letter case, so a
             // series that runs onto a name already in the folder leaves that file alone; a root

@@ -165,8 +165,9 @@ public:
     // whole. Throws when it cannot be read.
     virtual FileDigest DigestFile(const std::string& path, DigestRead read) = 0;
 
-    // A failed query answers all counts 0; it never throws.
-    virtual DiskFreeCounts GetDiskFreeSpace(const std::string& root) = 0;
+    // The counts of the file system that holds `folder`, a folder of a drive or its root. A failed
+    // query answers all counts 0; it never throws.
+    virtual DiskFreeCounts GetDiskFreeSpace(const std::string& folder) = 0;
     // The kind and size of the file system of the disk in a drive. Throws when the drive holds no
     // disk or cannot be asked.
     virtual DriveFormat GetDriveFormat(const std::string& root) = 0;

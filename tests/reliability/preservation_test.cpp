@@ -6,7 +6,8 @@
 // included; it never keeps setuid, setgid or sticky. The copy belongs to whoever made it, and
 // a setuid bit kept for a copy that root made would hand root's rights to anyone who runs it.
 // A move within a drive is a rename of the file itself and keeps everything, as mv does; a move
-// to another drive is a copy and follows the copy's rule. The folders the folder commands make
+// to another drive is a copy and follows the copy's rule, and takes no read-only file, whose
+// origin may not be deleted (write_protected_test.cpp). The folders the folder commands make
 // are new folders, made as the New Folder command makes one, with the time they were made and
 // the default permissions, as cp -r and the desktop's own file manager make them; only the files
 // in them are preserved.
@@ -42,8 +43,15 @@ const Kept kFiles[] = {
     {"setgid", 02750, {1'100'000'000, 42}},
 };
 
-void MakeKeptFiles(const Rig& rig, const std::string& folder) {
+// Whether a file of kFiles takes part: a read-only one only where it may be taken away.
+bool TakesPart(const Kept& file, bool readOnlyToo) {
+    return readOnlyToo || (file.mode & 0222) != 0;
+}
+
+void MakeKeptFiles(const Rig& rig, const std::string& folder, bool readOnlyToo) {
     for (const Kept& file : kFiles) {
+        if (!TakesPart(file, readOnlyToo))
+            continue;
         const std::string rel = folder + "/" + file.name;
         rig.tree.Write(rel, std::string("content of ") + file.name);
         const std::string host = rig.tree.Host(rel);
@@ -54,8 +62,10 @@ void MakeKeptFiles(const Rig& rig, const std::string& folder) {
 }
 
 // Each file of kFiles in `folder`, with its content, its time and the mode it should have now.
-void ExpectKept(const Rig& rig, const std::string& folder, bool specialBitsKept) {
+void ExpectKept(const Rig& rig, const std::string& folder, bool specialBitsKept, bool readOnlyToo) {
     for (const Kept& file : kFiles) {
+        if (!TakesPart(file, readOnlyToo))
+            continue;
         const std::string rel = folder + "/" + file.name;
         SCOPED_TRACE(rel);
         struct stat st {};
@@ -78,16 +88,17 @@ TEST(Preservation, TimesAndPermissionBitsOfCopiedAndMovedFiles) {
         const char* destination; // the Destination pane's folder
         const char* target;      // the same folder below the tree
         bool specialBitsKept;
+        bool readOnlyToo = true;
     };
     const Case cases[] = {
         {"COPY within the drive", Gesture::Copy, "c:\\dst", "c/dst", false},
         {"COPY onto the tmpfs drive", Gesture::Copy, "d:\\", "t", false},
         {"MOVE within the drive", Gesture::Move, "c:\\dst", "c/dst", true},
-        {"MOVE onto the tmpfs drive", Gesture::Move, "d:\\", "t", false},
+        {"MOVE onto the tmpfs drive", Gesture::Move, "d:\\", "t", false, false},
         {"folder copy within the drive", Gesture::FolderCopy, "c:\\dst", "c/dst", false},
         {"folder copy onto the tmpfs drive", Gesture::FolderCopy, "d:\\", "t", false},
         {"folder move within the drive", Gesture::FolderMove, "c:\\dst", "c/dst", true},
-        {"folder move onto the tmpfs drive", Gesture::FolderMove, "d:\\", "t", false},
+        {"folder move onto the tmpfs drive", Gesture::FolderMove, "d:\\", "t", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,8 +108,8 @@ TEST(Preservation, TimesAndPermissionBitsOfCopiedAndMovedFiles) {
         rig.AddDrive('c', DriveKind::Fixed, "c");
         rig.AddDrive('d', DriveKind::Fixed, "t");
         rig.tree.Make({"c/dst/"});
-        MakeKeptFiles(rig, "c/src/tree");
-        MakeKeptFiles(rig, "c/src/tree/sub");
+        MakeKeptFiles(rig, "c/src/tree", c.readOnlyToo);
+        MakeKeptFiles(rig, "c/src/tree/sub", c.readOnlyToo);
         Start& start = rig.Launch();
         rig.Show(rig.Source(), "c:\\src\\tree");
         rig.Show(rig.Destination(), c.destination);
@@ -121,10 +132,10 @@ TEST(Preservation, TimesAndPermissionBitsOfCopiedAndMovedFiles) {
         }
         EXPECT_EQ(rig.Dialogs(), std::vector<std::string>{});
         if (c.gesture == Gesture::Copy || c.gesture == Gesture::Move) {
-            ExpectKept(rig, target, c.specialBitsKept);
+            ExpectKept(rig, target, c.specialBitsKept, c.readOnlyToo);
         } else {
-            ExpectKept(rig, target + "/tree", c.specialBitsKept);
-            ExpectKept(rig, target + "/tree/sub", c.specialBitsKept);
+            ExpectKept(rig, target + "/tree", c.specialBitsKept, c.readOnlyToo);
+            ExpectKept(rig, target + "/tree/sub", c.specialBitsKept, c.readOnlyToo);
         }
         if (c.gesture == Gesture::Move) {
             EXPECT_EQ(rig.tree.Names("c/src/tree"), std::vector<std::string>{"sub"});

@@ -46,14 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "\\a\xEF\x81\x9C"
                               "b",
                               "/r/a\\b"},
-                    BelowCase{"InvalidUtf8Untouched", "/r", "\\\xff\xfe", "/r/\xff\xfe"}),
+                    BelowCase{"InvalidUtf8Untouched", "/r", "\\\xff\xfe", "/r/\xff\xfe"},
+                    BelowCase{"TrailingSeparatorDropped", "/r", "\\a\\", "/r/a"},
+                    BelowCase{"DoubledSeparatorCollapses", "/r", "\\a\\\\b", "/r/a/b"},
+                    BelowCase{"DoubledAtRootIsRoot", "/r", "\\\\", "/r"},
+                    BelowCase{"DoubledBeforeDotDot", "/r", "\\a\\\\..\\b", "/r/b"}),
     [](const testing::TestParamInfo<BelowCase>& info) { return info.param.name; });
 
-TEST(HostPathBelow, EmptyNamesAndNulAreInvalid) {
-    for (std::string rest : {std::string("\\a\\"), std::string("\\a\\\\b"), std::string("\\\\"),
-                             std::string("\\a\0b", 4)}) {
-        EXPECT_EQ(KindOf([&] { HostPathBelow("/r", rest, rest); }), ErrorKind::InvalidName) << rest;
-    }
+TEST(HostPathBelow, NulIsInvalid) {
+    const std::string rest("\\a\0b", 4);
+    EXPECT_EQ(KindOf([&] { HostPathBelow("/r", rest, rest); }), ErrorKind::InvalidName);
 }
 
 TEST(WindowsPathOf, LowerCaseDesignatorAndStandInForBackslash) {
@@ -120,7 +122,8 @@ TEST_F(Resolution, FailuresOnTheWay) {
     LinuxFileSystem fs(tree.Options());
     EXPECT_EQ(KindOf([&] { fs.HostPath("c:\\missing\\x"); }), ErrorKind::NotFound);
     EXPECT_EQ(KindOf([&] { fs.HostPath("c:\\file.txt\\x"); }), ErrorKind::NotADirectory);
-    EXPECT_EQ(KindOf([&] { fs.FileLen("c:\\Sub\\"); }), ErrorKind::InvalidName);
+    // A separator at the end is dropped, as on Windows: the path names the folder.
+    EXPECT_EQ(KindOf([&] { fs.FileLen("c:\\Sub\\"); }), ErrorKind::NotAFile);
     EXPECT_EQ(KindOf([&] { fs.FileLen("q:\\x"); }), ErrorKind::NotReady);
     EXPECT_EQ(KindOf([&] { fs.FileLen("\\x"); }), ErrorKind::InvalidName);
     // The last name need not exist: it keeps the caller's spelling.

@@ -1,5 +1,6 @@
 // Copies and moves on real, size-limited file systems: a full disk and a move between two file
-// systems. Needs the right to mount (root); skips with a message where it has none.
+// systems; and the room of a file system mounted below a drive. Needs the right to mount (root);
+// skips with a message where it has none.
 
 #include "linux/linux_file_system.h"
 #include "services/error.h"
@@ -13,11 +14,13 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -217,6 +220,52 @@ TEST_F(TwoFileSystems, MoveReplacingToAnotherFileSystem) {
     EXPECT_FALSE(tree.Exists("f/from.txt"));
     EXPECT_EQ(tree.Names("e"), std::vector<std::string>{"Target.txt"});
     EXPECT_EQ(tree.Read("e/Target.txt"), "new content");
+}
+
+} // namespace
+} // namespace tavix
+
+namespace tavix {
+namespace {
+
+std::uint64_t Bytes(std::uint64_t clusters, const DiskFreeCounts& counts) {
+    return clusters * counts.sectorsPerCluster * counts.bytesPerSector;
+}
+
+// A drive's room is that of the file system holding the folder asked about: a tmpfs of 1 MiB
+// mounted below the drive's root answers for every folder in it, by any spelling, and the root
+// and its other folders answer for the root's file system. The drive keeps its letter.
+TEST(FreeSpace, IsThatOfTheFileSystemHoldingTheFolder) {
+    test::TempTree tree;
+    tree.Make({"below/", "beside/"});
+    const std::string below = tree.Host("below");
+    if (mount("tmpfs", below.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs (needs root): " << std::strerror(errno);
+    struct Unmount {
+        std::string host;
+        ~Unmount() { umount2(host.c_str(), MNT_DETACH); }
+    } unmount{below};
+    tree.Make({"below/Deep/"});
+    LinuxFileSystem fs(tree.Options());
+    struct statvfs root;
+    ASSERT_EQ(statvfs(tree.Root().c_str(), &root), 0) << std::strerror(errno);
+    const std::uint64_t rootTotal = static_cast<std::uint64_t>(root.f_blocks) * root.f_frsize;
+    ASSERT_NE(rootTotal, 1024u * 1024u);
+
+    for (const char* folder : {"c:\\below", "c:\\BELOW\\deep", "c:\\below\\"}) {
+        SCOPED_TRACE(folder);
+        const DiskFreeCounts counts = fs.GetDiskFreeSpace(folder);
+        EXPECT_EQ(Bytes(counts.totalClusters, counts), 1024u * 1024u);
+        EXPECT_EQ(Bytes(counts.freeClusters, counts), 1024u * 1024u);
+    }
+    // A folder that is not there answers for the drive's root.
+    for (const char* folder : {"c:\\", "c:\\beside", "c:\\below-not"}) {
+        SCOPED_TRACE(folder);
+        const DiskFreeCounts counts = fs.GetDiskFreeSpace(folder);
+        EXPECT_EQ(Bytes(counts.totalClusters, counts), rootTotal);
+    }
+    ASSERT_EQ(fs.Drives().size(), 1u);
+    EXPECT_EQ(fs.Drives()[0].letter, 'c');
 }
 
 } // namespace

@@ -224,8 +224,8 @@ DriveFormat FaultLayer::GetDriveFormat(const std::string& root) {
     return format;
 }
 
-DiskFreeCounts FaultLayer::GetDiskFreeSpace(const std::string& root) {
-    char letter = DriveLetterOf(root);
+DiskFreeCounts FaultLayer::GetDiskFreeSpace(const std::string& folder) {
+    char letter = DriveLetterOf(folder);
     if (letter == 0 || plan_.notReady.count(letter) != 0)
         return {};
     bool known = false;

@@ -89,7 +89,7 @@ public:
     void MkDir(const std::string& path) override;
     void RmDir(const std::string& path) override;
     FileDigest DigestFile(const std::string& path, DigestRead read) override;
-    DiskFreeCounts GetDiskFreeSpace(const std::string& root) override;
+    DiskFreeCounts GetDiskFreeSpace(const std::string& folder) override;
     DriveFormat GetDriveFormat(const std::string& root) override;
     int GetDriveType(const std::string& root) override { return inner_.GetDriveType(root); }
     std::string GetWindowsDirectory() override { return inner_.GetWindowsDirectory(); }

@@ -1,0 +1,24 @@
+#include "linux/write_protection.h"
+
+#include "linux/system_error.h"
+#include "services/error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavix {
+
+void RefuseWriteProtected(int atFd, const char* atPath, const struct stat& st,
+                          const std::string& windowsPath) {
+    if (!S_ISREG(st.st_mode))
+        return;
+    // The bits first: root may write any file, so only they tell a read-only file for root.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw Error(ErrorKind::AccessDenied, windowsPath, "write-protected");
+    if (faccessat(atFd, atPath, W_OK, AT_EACCESS) != 0)
+        ThrowSystemError(errno, windowsPath, "access");
+}
+
+} // namespace tavix
