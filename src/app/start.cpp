@@ -227,12 +227,30 @@ void Start::BindNavigation(Pane& pane) {
 }
 
 void Start::OnLoad() {
+    if (!startFolder_.empty())
+        OpenStartFolder();
     ShowSelection(source_, fs_);
     ShowFreeSpace(source_, fs_);
-    // Both panes show the same folder at start, so the source's lines are the destination's.
+    if (Dir1.Path() != Dir2.Path()) {
+        ShowSelection(destination_, fs_);
+        ShowFreeSpace(destination_, fs_);
+        return;
+    }
+    // Both panes show the same folder, so the source's lines are the destination's.
     Label5.SetCaption(Label3.Caption());
     Label6.SetCaption(Label4.Caption());
     dfreespace = sfreespace;
+}
+
+void Start::OpenStartFolder() {
+    // The list first, so that the drive selector finds its drive already open there.
+    try {
+        Dir1.SetPath(startFolder_);
+        Drive1.SetDrive(Dir1.Path());
+    } catch (const Error&) {
+        // The pane stays at the current directory, as after any folder it cannot open.
+        dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation, kErrorTitle);
+    }
 }
 
 void Start::ToggleSystemFiles() {

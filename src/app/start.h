@@ -9,6 +9,7 @@
 #include "services/file_system.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tavix {
@@ -41,6 +42,9 @@ public:
     // ShowSelection of both panes, then ShowFreeSpace of both, Source first; throws at the first
     // failing step.
     void RefreshStatusLines();
+    // The folder, a Windows path, that the Source pane opens when the window loads instead of
+    // the current directory; the Destination stays there. Set before the window is shown.
+    void SetStartFolder(std::string folder) { startFolder_ = std::move(folder); }
 
     // The four variables, in the order the status lines and commands name them.
     double smem = 0;
@@ -82,10 +86,12 @@ private:
     void DeclareMenus();
     void BindNavigation(Pane& pane);
     void OnLoad();
+    void OpenStartFolder();
     void ToggleSystemFiles();
 
     Pane source_;
     Pane destination_;
+    std::string startFolder_;
 };
 
 } // namespace tavix

@@ -202,7 +202,7 @@ const std::map<std::string, Shape>& Shapes() {
                        {OneOf({"always"})})},
         {"cancel", Takes(Phase::Any, {OneOf({"at"}), Path()})},
         {"shell", Takes(Phase::Any, {Integer()})},
-        {"start", Takes(Phase::Any, {})},
+        {"start", Takes(Phase::Any, {}, {Path()})},
         {"answer", Takes(Phase::Any, {AnswerWord()}, {}, true)},
         {"click", Takes(Phase::Play, {Name()}, {Integer()})},
         {"shiftclick", Takes(Phase::Play, {Name(), Integer()})},

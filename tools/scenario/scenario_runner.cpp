@@ -89,7 +89,8 @@ public:
 
 private:
     void Execute(const Statement& s);
-    void Start();
+    // With a folder, the Source pane opens it at start, as the desktop's command line asks.
+    void Start(const std::string& sourceFolder);
     void Play(const Statement& s);
     void PlayClick(const Statement& s);
     void PlayKey(const Statement& s);
@@ -188,17 +189,19 @@ void Runner::Execute(const Statement& s) {
         for (std::size_t i = 1; i < s.words.size(); ++i)
             dialogs_.Queue({s.line, s.words[i].quoted, s.words[i].text});
     } else if (k == "start") {
-        Start();
+        Start(s.words.size() > 1 ? s.Arg(0) : std::string());
     } else {
         Play(s);
     }
 }
 
-void Runner::Start() {
+void Runner::Start(const std::string& sourceFolder) {
     linux_ = std::make_unique<LinuxFileSystem>(sandbox_.Options());
     faults_ = std::make_unique<FaultLayer>(*linux_, plan_, transcript_);
     program_ = std::make_unique<Program>(*faults_, dialogs_);
     tavix::Start& main = program_->Main();
+    if (!sourceFolder.empty())
+        main.SetStartFolder(sourceFolder);
     Event([&] { main.RaiseLoad(); });
     Event([&] { main.UserResize(kStartClientHeight, kStartClientWidth); });
 }
