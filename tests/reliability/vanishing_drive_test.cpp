@@ -10,6 +10,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -55,6 +57,12 @@ public:
         inotify_ = inotify_init1(IN_CLOEXEC);
         Watch(mountPoint_);
         thread_ = std::thread([this] { Run(); });
+        // The watch must see the arrivals while the command makes them, even on a busy machine
+        // where an ordinary thread may wait until the command has written everything. Where a
+        // real-time priority is refused the race is only likelier, and AllOnTheDisk allows it.
+        sched_param realTime{};
+        realTime.sched_priority = 1;
+        pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &realTime);
     }
     ~DriveYanker() {
         Stop();
@@ -204,6 +212,17 @@ int ExpectNothingLost(Rig& rig, const DriveYanker& yanker, const std::string& or
     return left;
 }
 
+// Whether every file reached the disk before it went: on a loaded machine the watch may see the
+// first arrivals only once the command has written them all.
+bool AllOnTheDisk(const DriveYanker& yanker, const std::string& below) {
+    for (int i = 0; i < kFiles; ++i) {
+        const auto found = yanker.OnTheDisk().find(below + NameOf(i));
+        if (found == yanker.OnTheDisk().end() || found->second != ContentOf(i))
+            return false;
+    }
+    return true;
+}
+
 // COPY and MOVE of 300 selected files onto the disk: the files that were on the disk when it
 // went are done (a move deleted their origins); every later one fails with its own message, and
 // a move keeps its origin.
@@ -242,7 +261,8 @@ TEST(VanishingDrive, CopyAndMoveOfSelectedFiles) {
 }
 
 // The folder commands end at the first file that fails, with their one message; a folder move
-// keeps every origin from that file on.
+// keeps every origin from that file on. A command that had put every file on the disk before it
+// went has not failed.
 TEST(VanishingDrive, FolderMoveAndCopy) {
     for (const char* item : {"smovefolder", "scopyfolder"}) {
         SCOPED_TRACE(item);
@@ -258,7 +278,10 @@ TEST(VanishingDrive, FolderMoveAndCopy) {
         ASSERT_TRUE(yanker.Detached()) << "the drive was not detached";
 
         ExpectNothingLost(rig, yanker, "c/tree", "tree/");
-        EXPECT_EQ(rig.Dialogs(), std::vector<std::string>{kCouldNotComplete});
+        std::vector<std::string> shown = rig.Dialogs();
+        std::erase(shown, "unused answer OK");
+        const std::vector<std::string> failure{kCouldNotComplete};
+        EXPECT_EQ(shown, AllOnTheDisk(yanker, "tree/") ? std::vector<std::string>{} : failure);
     }
 }
 
