@@ -1,5 +1,6 @@
 #include "runtime/qt/form_window.h"
 
+#include "runtime/qt/key_codes.h"
 #include "runtime/qt/look.h"
 #include "runtime/qt/qt_runtime.h"
 #include "runtime/qt/simple_views.h"
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -52,6 +54,8 @@ FormWindow::FormWindow(FormPicture picture, QtRuntime& runtime)
     picture_.controls.clear();
     picture_.menus.clear();
     ApplyTabOrder();
+    for (int keyCode : picture_.keys)
+        TakeFormKey(keyCode);
 
     outerSize_ = QSize(context_.scale.XPixels(picture_.outer.width),
                        context_.scale.YPixels(picture_.outer.height));
@@ -87,6 +91,28 @@ void FormWindow::UpdateControl(const Control& control, ModelChange change, Contr
 void FormWindow::UpdateMenu(const MenuItem& item, bool checked) {
     if (menus_)
         menus_->Update(item, checked);
+}
+
+void FormWindow::TakeFormKey(int keyCode) {
+    // Window-wide, so that the form has the key whichever of its controls has the focus.
+    auto* shortcut = new QShortcut(QKeySequence(QtKeyOf(keyCode)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, keyCode] {
+        if (closed_)
+            return;
+        const Control* focused = FocusedControl();
+        runtime_.Dispatch(picture_.window, [form = picture_.form, focused, keyCode] {
+            form->UserKeyDown(focused, keyCode, 0);
+        });
+    });
+}
+
+const Control* FormWindow::FocusedControl() const {
+    const QWidget* focus = focusWidget();
+    for (const auto& [control, view] : views_)
+        if (focus != nullptr && (focus == &view->Widget() || view->Widget().isAncestorOf(focus)))
+            return control;
+    return nullptr;
 }
 
 void FormWindow::ApplyTabOrder() {

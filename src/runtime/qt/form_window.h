@@ -63,6 +63,11 @@ protected:
 private:
     void MakeView(const ControlPicture& control);
     void ApplyTabOrder();
+    // A key the form takes before its controls: pressed, it is the form's UserKeyDown with the
+    // control that has the focus.
+    void TakeFormKey(int keyCode);
+    // The control whose view has the focus, nullptr when none has.
+    const Control* FocusedControl() const;
     // Tells the form the client area's size, when it changed; `then` runs once the form has
     // handled it.
     void ReportClientSize(std::function<void()> then = {});
