@@ -6,9 +6,11 @@
 #include "runtime/qt/simple_views.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 
 #include <algorithm>
@@ -32,11 +34,35 @@ constexpr int kRestoreDelayMs = 250;
 // A window manager that insists on another size (a tiling one) is given its way after this.
 constexpr int kRestoreAttempts = 3;
 
+// The part of the screen a window placed at `topLeft` may take: the screen less its panels.
+QRect AvailableAreaAt(QPoint topLeft) {
+    QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+// The screen's scale, made smaller where the declared outer size would not fit the screen's
+// available area (a small screen, or a large scale factor), so that the window opens whole at a
+// size that fits it. The main window lays itself out for that size; a dialog's controls come
+// closer together by the same factor.
+TwipsScale FittingScale(const Geometry& outer) {
+    const TwipsScale screen;
+    const QRect available =
+        AvailableAreaAt(QPoint(screen.XPixels(outer.left), screen.YPixels(outer.top)));
+    const int width = screen.XPixels(outer.width);
+    const int height = screen.YPixels(outer.height);
+    if (available.isEmpty() || width <= 0 || height <= 0)
+        return screen;
+    return screen.Scaled(std::min({1.0, static_cast<double>(available.width()) / width,
+                                   static_cast<double>(available.height()) / height}));
+}
+
 } // namespace
 
 FormWindow::FormWindow(FormPicture picture, QtRuntime& runtime)
     : QMainWindow(nullptr, FlagsOf(picture)), picture_(std::move(picture)),
-      runtime_(runtime), context_{runtime, picture_.window, TwipsScale()},
+      runtime_(runtime), context_{runtime, picture_.window, FittingScale(picture_.outer)},
       client_(new QWidget(this)) {
     setObjectName(QString::fromStdString(picture_.name));
     setWindowTitle(Shown(picture_.caption));
@@ -140,6 +166,7 @@ void FormWindow::Open() {
         resize(normalSize_);
     else
         setFixedSize(normalSize_);
+    KeepInsideScreen(QRect(pos(), normalSize_.expandedTo(outerSize_)));
     // The client area takes its size from the layout, which a hidden window runs on demand.
     layout()->activate();
     ReportClientSize([window = QPointer<FormWindow>(this)] {
@@ -288,6 +315,19 @@ void FormWindow::FitToFrame() {
         resize(normalSize_);
     else
         setFixedSize(normalSize_);
+    KeepInsideScreen(QRect(frameGeometry().topLeft(), normalSize_ + frame));
+}
+
+void FormWindow::KeepInsideScreen(QRect outer) {
+    const QRect available = AvailableAreaAt(outer.topLeft());
+    if (available.isEmpty())
+        return;
+    const int left = std::clamp(outer.left(), available.left(),
+                                std::max(available.left(), available.right() + 1 - outer.width()));
+    const int top = std::clamp(outer.top(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != outer.topLeft())
+        move(left, top);
 }
 
 QSize FormWindow::SizeShowingControls(QSize size) const {

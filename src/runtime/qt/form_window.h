@@ -75,6 +75,9 @@ private:
     // The declared size is the outer one, frame and title bar included; the frame is known only
     // once the window manager has framed the window.
     void FitToFrame();
+    // Moves the window, whose outer rectangle is `outer`, as little as it takes to lie inside
+    // the screen's available area, where it fits.
+    void KeepInsideScreen(QRect outer);
     // The window's own size for a given one: at least what shows every control.
     QSize SizeShowingControls(QSize size) const;
     bool NormalState() const;
