@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <cmath>
+
 namespace tavix {
 
 namespace {
@@ -81,7 +83,10 @@ QFont FontOf(const FontSpec& declared) {
     font.setFamilies(QFontDatabase::hasFamily(face) ? QStringList{face}
                                                     : FallbackFamilies(monospace));
     font.setStyleHint(monospace ? QFont::TypeWriter : QFont::SansSerif);
-    font.setPointSizeF(declared.points);
+    // The Windows faces the forms name are bitmap faces made in whole points, and a declared
+    // 8.25 or 9.75 was drawn by the 8- or 10-point face; a face in their place takes that size.
+    const bool installed = QFontDatabase::hasFamily(face);
+    font.setPointSizeF(installed ? declared.points : std::round(declared.points));
     font.setBold(declared.bold);
     font.setItalic(declared.italic);
     return font;
