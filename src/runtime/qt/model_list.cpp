@@ -13,9 +13,13 @@ ModelStateDelegate::ModelStateDelegate(QListView& view) : QStyledItemDelegate(&v
 }
 
 bool ModelStateDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &view_ &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        view_.viewport()->update();
+    // The list itself, never an editor of its rows: the delegate's own filter would take its
+    // loss of focus for an editor's and commit it.
+    if (watched == &view_) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            view_.viewport()->update();
+        return false;
+    }
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
