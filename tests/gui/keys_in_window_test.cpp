@@ -179,6 +179,8 @@ TEST(KeysInWindow, EachFunctionKeyRunsItsCommandOnThePaneWithTheFocus) {
         if (!c.box.empty())
             boxes.Expect(c.box, [title = c.box](QWidget& box) {
                 EXPECT_EQ(box.windowTitle().toStdString(), title);
+                // Wide enough for its whole title ("New name for ..." names a file).
+                EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(box.windowTitle()));
                 Escape(box);
             });
         const Control& focused = c.focused(start);

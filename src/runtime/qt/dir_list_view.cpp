@@ -109,6 +109,9 @@ DirListView::DirListView(const ControlPicture& picture, QWidget& parent, const V
     ConfigureModelList(*this, *items_);
     ApplyColours(*this, picture.look, {QPalette::Base, QPalette::Text});
     Attach();
+    // Folder icons as high as the names, whatever size the desktop's icon theme draws them at.
+    const int side = fontMetrics().height();
+    setIconSize(QSize(side, side));
 }
 
 void DirListView::Sync(ModelChange change) {

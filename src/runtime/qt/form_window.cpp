@@ -5,6 +5,7 @@
 #include "runtime/qt/qt_runtime.h"
 #include "runtime/qt/simple_views.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -42,27 +44,45 @@ QRect AvailableAreaAt(QPoint topLeft) {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
-// The screen's scale, made smaller where the declared outer size would not fit the screen's
-// available area (a small screen, or a large scale factor), so that the window opens whole at a
-// size that fits it. The main window lays itself out for that size; a dialog's controls come
-// closer together by the same factor.
-TwipsScale FittingScale(const Geometry& outer) {
+// The outer size a form's window takes at the scale of the screen: its declared size, or for a
+// dialog, whose controls keep their places, at least what holds them with a margin like the one
+// on the left, and a title bar (SizeShowingControls).
+QSize NeededSize(const FormPicture& form, const TwipsScale& screen) {
+    const QSize declared(screen.XPixels(form.outer.width), screen.YPixels(form.outer.height));
+    if (form.laysOutOnResize || form.controls.empty())
+        return declared;
+    float right = 0, bottom = 0, margin = form.outer.width;
+    for (const ControlPicture& control : form.controls) {
+        const Geometry& g = control.state.bounds;
+        right = std::max(right, g.left + g.width);
+        bottom = std::max(bottom, g.top + g.height);
+        margin = std::min(margin, g.left);
+    }
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return declared.expandedTo(
+        QSize(screen.XPixels(right + margin), screen.YPixels(bottom + margin) + titleBar));
+}
+
+// The screen's scale, made smaller where the window would not fit the screen's available area
+// (a small screen, or a large scale factor), so that it opens whole at a size that fits it. The
+// main window lays itself out for that size; a dialog's controls come closer together by the
+// same factor.
+TwipsScale FittingScale(const FormPicture& form) {
     const TwipsScale screen;
     const QRect available =
-        AvailableAreaAt(QPoint(screen.XPixels(outer.left), screen.YPixels(outer.top)));
-    const int width = screen.XPixels(outer.width);
-    const int height = screen.YPixels(outer.height);
-    if (available.isEmpty() || width <= 0 || height <= 0)
+        AvailableAreaAt(QPoint(screen.XPixels(form.outer.left), screen.YPixels(form.outer.top)));
+    const QSize needed = NeededSize(form, screen);
+    if (available.isEmpty() || needed.isEmpty())
         return screen;
-    return screen.Scaled(std::min({1.0, static_cast<double>(available.width()) / width,
-                                   static_cast<double>(available.height()) / height}));
+    return screen.Scaled(std::min({1.0, static_cast<double>(available.width()) / needed.width(),
+                                   static_cast<double>(available.height()) / needed.height()}));
 }
 
 } // namespace
 
 FormWindow::FormWindow(FormPicture picture, QtRuntime& runtime)
     : QMainWindow(nullptr, FlagsOf(picture)), picture_(std::move(picture)),
-      runtime_(runtime), context_{runtime, picture_.window, FittingScale(picture_.outer)},
+      runtime_(runtime), context_{runtime, picture_.window, FittingScale(picture_)},
       client_(new QWidget(this)) {
     setObjectName(QString::fromStdString(picture_.name));
     setWindowTitle(Shown(picture_.caption));
