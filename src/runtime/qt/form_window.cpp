@@ -74,8 +74,11 @@ TwipsScale FittingScale(const FormPicture& form) {
     const QSize needed = NeededSize(form, screen);
     if (available.isEmpty() || needed.isEmpty())
         return screen;
-    return screen.Scaled(std::min({1.0, static_cast<double>(available.width()) / needed.width(),
-                                   static_cast<double>(available.height()) / needed.height()}));
+    // Less the pixel or two the rounded edges of the controls and SizeShowingControls' own
+    // pixel may add at the smaller scale.
+    const QSize room = available.size() - QSize(2, 2);
+    return screen.Scaled(std::min({1.0, static_cast<double>(room.width()) / needed.width(),
+                                   static_cast<double>(room.height()) / needed.height()}));
 }
 
 } // namespace
