@@ -1,5 +1,6 @@
 // Clicks on the rows at a list's lower edge: the first click of a double click scrolls nothing,
-// so the second lands on the same row; and an opened folder shows its first subfolders.
+// so the second lands on the same row; an opened folder shows its first subfolders; and the
+// row with the focus is framed in each list that has the keyboard focus.
 
 #include "gui_fixture.h"
 #include "runtime/qt/dir_list_view.h"
@@ -82,6 +83,34 @@ TEST(ListClicks, AnOpenedFolderShowsItsFirstSubfolders) {
     EXPECT_EQ(first.data().toString(), "first");
     EXPECT_TRUE(dirs.viewport()->rect().contains(dirs.visualRect(first)));
     EXPECT_TRUE(dirs.viewport()->rect().intersects(dirs.visualRect(dirs.model()->index(5, 0))));
+}
+
+TEST(ListClicks, TheRowWithTheFocusIsFramedWhileTheListHasTheFocus) {
+    GuiProgram gui(ManyEntries);
+    Start& start = gui.Main();
+    gui.Run([&] {
+        start.Dir1.SetPath("c:\\work");
+        start.Dir2.SetPath("c:\\work");
+        start.File2.UserClick(3);
+    });
+    gui.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gui.Window()));
+    // File1 has no focused entry yet: its first row, where the keys begin, is framed.
+    for (const Control* list :
+         {static_cast<const Control*>(&start.Dir1), static_cast<const Control*>(&start.Dir2),
+          static_cast<const Control*>(&start.File1), static_cast<const Control*>(&start.File2)}) {
+        auto& view = dynamic_cast<QListView&>(gui.Window().ViewOf(*list)->Widget());
+        const QModelIndex focused =
+            view.currentIndex().isValid() ? view.currentIndex() : view.model()->index(0, 0);
+        const QRect row = view.visualRect(focused);
+        gui.Window().ViewOf(start.Command8)->Widget().setFocus(Qt::TabFocusReason);
+        gui.Settle();
+        const QImage before = view.viewport()->grab(row).toImage();
+        view.setFocus(Qt::TabFocusReason);
+        gui.Settle();
+        ASSERT_TRUE(view.hasFocus()) << list->Name();
+        EXPECT_NE(view.viewport()->grab(row).toImage(), before) << list->Name();
+    }
 }
 
 } // namespace

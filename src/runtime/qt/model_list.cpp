@@ -14,10 +14,12 @@ ModelStateDelegate::ModelStateDelegate(QListView& view) : QStyledItemDelegate(&v
 
 bool ModelStateDelegate::eventFilter(QObject* watched, QEvent* event) {
     // The list itself, never an editor of its rows: the delegate's own filter would take its
-    // loss of focus for an editor's and commit it.
+    // loss of focus for an editor's and commit it. The list loses the focus also while it is
+    // being destroyed, when only its QWidget part remains, so the whole widget, rows included,
+    // is repainted through that part alone.
     if (watched == &view_) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            view_.viewport()->update();
+            static_cast<QWidget*>(watched)->update();
         return false;
     }
     return QStyledItemDelegate::eventFilter(watched, event);
