@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
           xvfb xauth x11-utils xdg-utils xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+          openbox qt6-gtk-platformtheme
           desktop-file-utils hyperfine clang clang-format libclang-rt-14-dev locales
           libxxhash-dev libfuse3-dev fuse3 dosfstools
           librsvg2-bin openbox groff-base man-db)

@@ -4,6 +4,7 @@
 #
 #   require_screenshot_tools PROGRAM  (fails with the reason when something is missing)
 #   start_virtual_display SCREEN      (for instance 1024x768x24)
+#   start_window_manager              (frames the windows as a desktop does; wm_pid)
 
 require_screenshot_tools() {
     [ -x "$1" ] || { echo "No program at $1; build it first (make build)." >&2; exit 1; }
@@ -17,7 +18,7 @@ require_screenshot_tools() {
 # wait answers its signal, which errexit would take for a failure of the clean-up itself.
 stop_screenshot_programs() {
     local pid
-    for pid in "${program_pid:-}" "${xvfb_pid:-}"; do
+    for pid in "${program_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -57,6 +58,20 @@ start_virtual_display() {
         sleep 0.1
     done
     echo "The virtual X server did not start." >&2
+    return 1
+}
+
+# Starts openbox on the display, so that windows get a frame and a title bar and are placed as
+# on a desktop, and waits until it manages the screen.
+start_window_manager() {
+    command -v openbox >/dev/null || { echo "openbox is missing." >&2; return 1; }
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "The window manager did not start." >&2
     return 1
 }
 

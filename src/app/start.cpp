@@ -1,5 +1,6 @@
 #include "app/start.h"
 
+#include "app/command_keys.h"
 #include "app/layout.h"
 #include "app/status_lines.h"
 #include "services/error.h"
@@ -44,6 +45,7 @@ Start::Start(FileSystem& fs, Dialogs& dialogs)
     Item("Exit").Click = [this] { dialogs_.End(); };
     Item("Exit").endsProgram = true;
     Item("hidden").Click = [this] { ToggleSystemFiles(); };
+    BindCommandKeys(*this);
 }
 
 void Start::DeclareControls() {

@@ -1,5 +1,6 @@
 #include "controls/dir_list.h"
 
+#include "controls/type_to_find.h"
 #include "services/error.h"
 #include "text/text.h"
 
@@ -165,6 +166,12 @@ void DirList::UserOpen(int i) {
 void DirList::UserKeyPress(int charCode) {
     if (KeyPress)
         KeyPress(charCode);
+    // The entries as the list shows them: the ancestors from the root down, then the subfolders.
+    const std::optional<int> found =
+        NextEntryStartingWith(charCode, listIndex_, -AncestorCount(), ListCount() - 1,
+                              [this](int i) { return i >= 0 ? SubdirName(i) : AncestorName(-i); });
+    if (found)
+        SetListIndex(*found);
 }
 
 } // namespace tavix

@@ -55,6 +55,8 @@ public:
     void UserOpen(int i);
     // A single click: highlights entry i only.
     void UserHighlight(int i) { SetListIndex(i); }
+    // KeyPress is raised first; then a character that can begin a name highlights the next
+    // entry it begins.
     void UserKeyPress(int charCode);
 
     Handler Change;

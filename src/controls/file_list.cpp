@@ -1,5 +1,6 @@
 #include "controls/file_list.h"
 
+#include "controls/type_to_find.h"
 #include "services/error.h"
 #include "text/text.h"
 
@@ -206,7 +207,16 @@ void FileList::UserKeyPress(int charCode) {
         focus_ < ListCount()) {
         SetSelected(focus_, !Selected(focus_));
         Raise(Click);
+        return;
     }
+    const std::optional<int> found = NextEntryStartingWith(charCode, focus_, 0, ListCount() - 1,
+                                                           [this](int i) { return List(i); });
+    if (!found)
+        return;
+    if (mode_ == SelectionMode::Multi)
+        SetListIndex(*found);
+    else
+        UserClick(*found);
 }
 
 } // namespace tavix

@@ -2,6 +2,7 @@
 // The file list: the files of one folder that match a pattern, with a selection.
 
 #include "controls/control.h"
+#include "controls/keys.h"
 #include "controls/list_scope.h"
 #include "controls/shared_names.h"
 #include "services/file_system.h"
@@ -66,7 +67,9 @@ public:
     void UserDoubleClick(int i);
     // KeyDown is raised first; then arrows, Home and End move the focus (Extended selects it).
     void UserKeyDown(int keyCode, int shift);
-    // KeyPress is raised first; then Space toggles the focused entry in a Multi list.
+    // KeyPress is raised first; then Space toggles the focused entry in a Multi list, and a
+    // character that can begin a name moves the focus to the next entry it begins (Extended and
+    // Single select it, as the arrows do).
     void UserKeyPress(int charCode);
 
     Handler Click;
@@ -93,14 +96,5 @@ private:
     int focus_ = -1;
     int anchor_ = 0;
 };
-
-// Key codes the lists react to.
-constexpr int kKeyDelete = 46;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
-constexpr int kKeyHome = 36;
-constexpr int kKeyEnd = 35;
-constexpr int kKeySpace = 32;
 
 } // namespace tavix

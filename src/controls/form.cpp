@@ -1,6 +1,22 @@
 #include "controls/form.h"
 
+#include "controls/keys.h"
+#include "controls/simple_controls.h"
+
+#include <algorithm>
+
 namespace tavix {
+
+namespace {
+
+Button* CancelButtonOf(const std::vector<Control*>& controls) {
+    for (Control* c : controls)
+        if (auto* button = dynamic_cast<Button*>(c); button != nullptr && button->isCancel)
+            return button;
+    return nullptr;
+}
+
+} // namespace
 
 Form::Form(std::string name, std::string caption)
     : name_(std::move(name)), caption_(std::move(caption)) {}
@@ -9,6 +25,23 @@ void Form::UserResize(float height, float width) {
     clientHeight_ = height;
     clientWidth_ = width;
     Raise(Resize);
+}
+
+std::vector<int> Form::FormKeys() const {
+    std::vector<int> keys = commandKeys;
+    if (CancelButtonOf(controls_) != nullptr)
+        keys.push_back(kKeyEscape);
+    return keys;
+}
+
+void Form::UserKeyDown(const Control* focused, int keyCode, int shift) {
+    if (keyCode == kKeyEscape) {
+        if (Button* cancel = CancelButtonOf(controls_); cancel != nullptr && cancel->Visible())
+            cancel->UserClick();
+        return;
+    }
+    if (KeyDown && std::find(commandKeys.begin(), commandKeys.end(), keyCode) != commandKeys.end())
+        KeyDown(focused, keyCode, shift);
 }
 
 Control* Form::FindControl(std::string_view name) const {

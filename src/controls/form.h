@@ -5,6 +5,7 @@
 #include "controls/control.h"
 #include "controls/menu_item.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ public:
     float ClientWidth() const { return clientWidth_; }
     // The runtime sets the client size and raises Resize.
     void UserResize(float height, float width);
+
+    // The keys the form takes before whichever of its controls has the focus: Escape when it
+    // has a cancel button, and the command keys it declares.
+    std::vector<int> commandKeys;
+    std::vector<int> FormKeys() const;
+    // The user presses one of those keys while `focused` has the focus (nullptr: none of the
+    // form's controls). Escape presses the visible cancel button; a command key raises KeyDown.
+    void UserKeyDown(const Control* focused, int keyCode, int shift);
+    std::function<void(const Control* focused, int keyCode, int shift)> KeyDown;
 
     // Controls in declaration order (the order of the form's tables).
     const std::vector<Control*>& Controls() const { return controls_; }

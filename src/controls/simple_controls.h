@@ -24,6 +24,7 @@ public:
 
     const std::string& Caption() const { return caption_; }
     bool isDefault = false; // Enter in the form presses it
+    bool isCancel = false;  // Escape in the form presses it
 
     // The user presses the button.
     void UserClick() { Raise(Click); }

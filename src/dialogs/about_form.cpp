@@ -29,6 +29,7 @@ Form1::Form1(Dialogs& dialogs)
     Declare(Command1).Move(4680, 3720, 855, 495);
     Command1.font.points = 9.75f;
     Command1.tabIndex = 0;
+    Command1.isCancel = true;
     Command1.Click = [this] { dialogs_.Unload(*this); };
 }
 

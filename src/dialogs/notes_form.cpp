@@ -85,6 +85,7 @@ Form2::Form2(Dialogs& dialogs)
 
     Declare(Command1).Move(5640, 5520, 735, 375);
     Command1.tabIndex = 1;
+    Command1.isCancel = true;
     Command1.Click = [this] { dialogs_.Unload(*this); };
 }
 

@@ -55,6 +55,7 @@ void Form3::DeclareControls() {
     for (Button* button : {&Command1, &Command2})
         button->font.points = 9.75f;
     Command1.isDefault = true;
+    Command2.isCancel = true;
 
     List1.tabIndex = 0;
     List2.tabIndex = 1;

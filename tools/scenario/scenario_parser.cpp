@@ -211,6 +211,7 @@ const std::map<std::string, Shape>& Shapes() {
         {"select", Takes(Phase::Play, {Name(), Integer()})},
         {"keydown", Takes(Phase::Play, {Name(), Integer()}, {Integer()})},
         {"keypress", Takes(Phase::Play, {Name(), Integer()})},
+        {"key", Takes(Phase::Play, {Name(), Integer()}, {Name()})},
         {"choose", Takes(Phase::Play, {Name(), Drive()})},
         {"type", Takes(Phase::Play, {Name(), Text()})},
         {"set", Takes(Phase::Play, {Name(), Text()})},

@@ -94,6 +94,7 @@ private:
     void Play(const Statement& s);
     void PlayClick(const Statement& s);
     void PlayKey(const Statement& s);
+    void PlayFormKey(const Statement& s);
     void PlaySet(const Statement& s);
     void Print(const std::string& what);
 
@@ -257,6 +258,8 @@ void Runner::Play(const Statement& s) {
         PlayClick(s);
     } else if (k == "keydown" || k == "keypress") {
         PlayKey(s);
+    } else if (k == "key") {
+        PlayFormKey(s);
     } else if (k == "set") {
         PlaySet(s);
     } else if (k == "choose") {
@@ -338,6 +341,21 @@ void Runner::PlayKey(const Statement& s) {
         auto& list = As<FileList>(found, name, "a file list or directory list");
         Event([&list, code] { list.UserKeyPress(code); });
     }
+}
+
+void Runner::PlayFormKey(const Statement& s) {
+    Form& form = FormNamed(s.Arg(0));
+    if (!form.Loaded())
+        throw ScenarioError(s.Arg(0) + " is not loaded");
+    const int code = ToInt(s.Arg(1));
+    const Control* focused = nullptr;
+    if (s.ArgCount() > 2) {
+        Found found = Reach(s.Arg(2));
+        if (found.form != &form || found.control == nullptr)
+            throw ScenarioError(s.Arg(2) + " is not a control of " + s.Arg(0));
+        focused = found.control;
+    }
+    Event([&form, focused, code] { form.UserKeyDown(focused, code, 0); });
 }
 
 void Runner::PlaySet(const Statement& s) {

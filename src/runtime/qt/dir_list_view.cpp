@@ -109,26 +109,39 @@ DirListView::DirListView(const ControlPicture& picture, QWidget& parent, const V
     ConfigureModelList(*this, *items_);
     ApplyColours(*this, picture.look, {QPalette::Base, QPalette::Text});
     Attach();
+    // Folder icons as high as the names, whatever size the desktop's icon theme draws them at.
+    const int side = fontMetrics().height();
+    setIconSize(QSize(side, side));
 }
 
 void DirListView::Sync(ModelChange change) {
     if (change == ModelChange::Content) {
         items_->Reload();
-        scrollToTop();
+        pressedRow_ = -1;
+        // The open folder on top, its first subfolders under it; the ancestors above it are a
+        // scroll away when the list cannot hold them all.
+        scrollTo(items_->index(items_->RowOfEntry(-1)), PositionAtTop);
     }
     if (change == ModelChange::Content || change == ModelChange::Selection) {
         const QModelIndex highlighted =
             items_->index(items_->RowOfEntry(Showing<DirListShown>().listIndex));
         setCurrentIndex(highlighted);
-        scrollTo(highlighted);
+        if (!UnderThePointer(highlighted))
+            scrollTo(highlighted);
         viewport()->update();
     }
+}
+
+bool DirListView::UnderThePointer(const QModelIndex& row) const {
+    return row.isValid() && row.row() == pressedRow_ &&
+           viewport()->rect().intersects(visualRect(row));
 }
 
 void DirListView::EntryGesture(QPoint point, std::function<void(DirList&, int)> gesture) {
     const QModelIndex at = indexAt(point);
     if (!at.isValid())
         return;
+    pressedRow_ = at.row();
     const DirListShown& shown = Showing<DirListShown>();
     const int entry = items_->EntryOfRow(at.row());
     const std::string subdir =
@@ -159,6 +172,7 @@ void DirListView::mouseDoubleClickEvent(QMouseEvent* event) {
 void DirListView::keyPressEvent(QKeyEvent* event) {
     // The arrows and paging keys move the highlight, from where it is when the key is taken;
     // every key that types a character, Enter among them, is the program's KeyPress.
+    pressedRow_ = -1;
     if (const std::optional<HighlightMove> move = MoveOfKey(event->key())) {
         Gesture([&dirs = dirs_, move = *move, page = RowsPerPage(*this)] {
             dirs.UserHighlight(Highlighted(dirs, move, page));

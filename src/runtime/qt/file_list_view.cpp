@@ -40,13 +40,17 @@ void FileListView::Sync(ModelChange change) {
     switch (change) {
     case ModelChange::Content:
         dragRow_ = -1;
+        pressedRow_ = -1;
         items_->Reload();
         scrollToTop();
         [[fallthrough]];
     case ModelChange::Focus: {
         const QModelIndex focus = items_->index(Showing<FileListShown>().focus);
         setCurrentIndex(focus);
-        if (focus.isValid())
+        // The row just pressed stays under the pointer for the second click of a double click.
+        const bool pressed =
+            focus.row() == pressedRow_ && viewport()->rect().intersects(visualRect(focus));
+        if (focus.isValid() && !pressed)
             scrollTo(focus);
         viewport()->update();
         break;
@@ -75,6 +79,7 @@ int FileListView::PressedRow(const QMouseEvent& event) {
     if (!at.isValid())
         return -1;
     dragRow_ = at.row();
+    pressedRow_ = at.row();
     return dragRow_;
 }
 
@@ -100,6 +105,7 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
     if (row < 0 || row == dragRow_)
         return;
     dragRow_ = row;
+    pressedRow_ = -1;
     RowGesture(row, [](FileList& files, int to) { files.UserDragTo(to); });
 }
 
@@ -119,6 +125,7 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
     const int charCode = CharCode(*event);
     if (keyCode == 0 && charCode < 0)
         return event->ignore();
+    pressedRow_ = -1;
     if (keyCode != 0) {
         const int shift = ShiftState(event->modifiers());
         Gesture([&files = files_, keyCode, shift] { files.UserKeyDown(keyCode, shift); });

@@ -55,6 +55,9 @@ private:
     FileListItems* items_;
     // The row the left button was last over while held, -1 when it is not held.
     int dragRow_ = -1;
+    // The row a left press or a double click landed on, until the pointer drags on or a key
+    // moves the focus.
+    int pressedRow_ = -1;
 };
 
 } // namespace tavix

@@ -1,13 +1,19 @@
 #include "runtime/qt/form_window.h"
 
+#include "runtime/qt/key_codes.h"
 #include "runtime/qt/look.h"
 #include "runtime/qt/qt_runtime.h"
 #include "runtime/qt/simple_views.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -30,11 +36,56 @@ constexpr int kRestoreDelayMs = 250;
 // A window manager that insists on another size (a tiling one) is given its way after this.
 constexpr int kRestoreAttempts = 3;
 
+// The part of the screen a window placed at `topLeft` may take: the screen less its panels.
+QRect AvailableAreaAt(QPoint topLeft) {
+    QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+// The outer size a form's window takes at the scale of the screen: its declared size, or for a
+// dialog, whose controls keep their places, at least what holds them with a margin like the one
+// on the left, and a title bar (SizeShowingControls).
+QSize NeededSize(const FormPicture& form, const TwipsScale& screen) {
+    const QSize declared(screen.XPixels(form.outer.width), screen.YPixels(form.outer.height));
+    if (form.laysOutOnResize || form.controls.empty())
+        return declared;
+    float right = 0, bottom = 0, margin = form.outer.width;
+    for (const ControlPicture& control : form.controls) {
+        const Geometry& g = control.state.bounds;
+        right = std::max(right, g.left + g.width);
+        bottom = std::max(bottom, g.top + g.height);
+        margin = std::min(margin, g.left);
+    }
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return declared.expandedTo(
+        QSize(screen.XPixels(right + margin), screen.YPixels(bottom + margin) + titleBar));
+}
+
+// The screen's scale, made smaller where the window would not fit the screen's available area
+// (a small screen, or a large scale factor), so that it opens whole at a size that fits it. The
+// main window lays itself out for that size; a dialog's controls come closer together by the
+// same factor.
+TwipsScale FittingScale(const FormPicture& form) {
+    const TwipsScale screen;
+    const QRect available =
+        AvailableAreaAt(QPoint(screen.XPixels(form.outer.left), screen.YPixels(form.outer.top)));
+    const QSize needed = NeededSize(form, screen);
+    if (available.isEmpty() || needed.isEmpty())
+        return screen;
+    // Less the pixel or two the rounded edges of the controls and SizeShowingControls' own
+    // pixel may add at the smaller scale.
+    const QSize room = available.size() - QSize(2, 2);
+    return screen.Scaled(std::min({1.0, static_cast<double>(room.width()) / needed.width(),
+                                   static_cast<double>(room.height()) / needed.height()}));
+}
+
 } // namespace
 
 FormWindow::FormWindow(FormPicture picture, QtRuntime& runtime)
     : QMainWindow(nullptr, FlagsOf(picture)), picture_(std::move(picture)),
-      runtime_(runtime), context_{runtime, picture_.window, TwipsScale()},
+      runtime_(runtime), context_{runtime, picture_.window, FittingScale(picture_)},
       client_(new QWidget(this)) {
     setObjectName(QString::fromStdString(picture_.name));
     setWindowTitle(Shown(picture_.caption));
@@ -52,6 +103,8 @@ FormWindow::FormWindow(FormPicture picture, QtRuntime& runtime)
     picture_.controls.clear();
     picture_.menus.clear();
     ApplyTabOrder();
+    for (int keyCode : picture_.keys)
+        TakeFormKey(keyCode);
 
     outerSize_ = QSize(context_.scale.XPixels(picture_.outer.width),
                        context_.scale.YPixels(picture_.outer.height));
@@ -89,6 +142,28 @@ void FormWindow::UpdateMenu(const MenuItem& item, bool checked) {
         menus_->Update(item, checked);
 }
 
+void FormWindow::TakeFormKey(int keyCode) {
+    // Window-wide, so that the form has the key whichever of its controls has the focus.
+    auto* shortcut = new QShortcut(QKeySequence(QtKeyOf(keyCode)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, keyCode] {
+        if (closed_)
+            return;
+        const Control* focused = FocusedControl();
+        runtime_.Dispatch(picture_.window, [form = picture_.form, focused, keyCode] {
+            form->UserKeyDown(focused, keyCode, 0);
+        });
+    });
+}
+
+const Control* FormWindow::FocusedControl() const {
+    const QWidget* focus = focusWidget();
+    for (const auto& [control, view] : views_)
+        if (focus != nullptr && (focus == &view->Widget() || view->Widget().isAncestorOf(focus)))
+            return control;
+    return nullptr;
+}
+
 void FormWindow::ApplyTabOrder() {
     std::vector<ControlView*> ordered;
     for (const auto& [control, view] : views_)
@@ -114,6 +189,7 @@ void FormWindow::Open() {
         resize(normalSize_);
     else
         setFixedSize(normalSize_);
+    KeepInsideScreen(QRect(pos(), normalSize_.expandedTo(outerSize_)));
     // The client area takes its size from the layout, which a hidden window runs on demand.
     layout()->activate();
     ReportClientSize([window = QPointer<FormWindow>(this)] {
@@ -262,6 +338,19 @@ void FormWindow::FitToFrame() {
         resize(normalSize_);
     else
         setFixedSize(normalSize_);
+    KeepInsideScreen(QRect(frameGeometry().topLeft(), normalSize_ + frame));
+}
+
+void FormWindow::KeepInsideScreen(QRect outer) {
+    const QRect available = AvailableAreaAt(outer.topLeft());
+    if (available.isEmpty())
+        return;
+    const int left = std::clamp(outer.left(), available.left(),
+                                std::max(available.left(), available.right() + 1 - outer.width()));
+    const int top = std::clamp(outer.top(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != outer.topLeft())
+        move(left, top);
 }
 
 QSize FormWindow::SizeShowingControls(QSize size) const {

@@ -63,6 +63,11 @@ protected:
 private:
     void MakeView(const ControlPicture& control);
     void ApplyTabOrder();
+    // A key the form takes before its controls: pressed, it is the form's UserKeyDown with the
+    // control that has the focus.
+    void TakeFormKey(int keyCode);
+    // The control whose view has the focus, nullptr when none has.
+    const Control* FocusedControl() const;
     // Tells the form the client area's size, when it changed; `then` runs once the form has
     // handled it.
     void ReportClientSize(std::function<void()> then = {});
@@ -70,6 +75,9 @@ private:
     // The declared size is the outer one, frame and title bar included; the frame is known only
     // once the window manager has framed the window.
     void FitToFrame();
+    // Moves the window, whose outer rectangle is `outer`, as little as it takes to lie inside
+    // the screen's available area, where it fits.
+    void KeepInsideScreen(QRect outer);
     // The window's own size for a given one: at least what shows every control.
     QSize SizeShowingControls(QSize size) const;
     bool NormalState() const;

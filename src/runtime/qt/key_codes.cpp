@@ -50,6 +50,17 @@ int WindowsKeyCode(int qtKey) {
     }
 }
 
+int QtKeyOf(int windowsKeyCode) {
+    // The codes are few; the table of WindowsKeyCode is the one place that pairs them.
+    for (int key = Qt::Key_Escape; key <= Qt::Key_F12; ++key)
+        if (WindowsKeyCode(key) == windowsKeyCode)
+            return key;
+    for (int key = Qt::Key_Space; key <= Qt::Key_Z; ++key)
+        if (WindowsKeyCode(key) == windowsKeyCode)
+            return key;
+    return 0;
+}
+
 int ShiftState(Qt::KeyboardModifiers modifiers) {
     return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
            (modifiers & Qt::AltModifier ? 4 : 0);

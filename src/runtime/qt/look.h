@@ -14,6 +14,10 @@ class QWidget;
 
 namespace tavix {
 
+// The forms' look for every window of the application: one style, one complete palette of its
+// own in place of the desktop's, and the forms' default font. Made once the QApplication is.
+void ApplyFormsLook();
+
 // The declared font, or where its face is not installed (the forms name Windows faces), a
 // font of the same size and kind: sans-serif, or monospace for a Courier face.
 QFont FontOf(const FontSpec& declared);

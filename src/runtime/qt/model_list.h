@@ -14,12 +14,21 @@ enum ModelListRole {
     kIndentRole,                      // int: pixels the row is moved to the right
 };
 
-// Paints each row as the control model says: selected or not, and indented.
+// Paints each row as the control model says: selected or not, and indented; and the row with
+// the focus framed while the list has the keyboard focus.
 class ModelStateDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ModelStateDelegate(QListView& view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The row the focus frame is drawn on.
+    bool HasFocusRect(const QModelIndex& index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QListView& view_;
 };
 
 // An item model whose rows are read from a control model's state on demand.

@@ -114,6 +114,7 @@ FormPicture PictureOf(Form& form, WindowId window) {
     picture.maxButton = form.maxButton;
     picture.background = form.background;
     picture.laysOutOnResize = static_cast<bool>(form.Resize);
+    picture.keys = form.FormKeys();
     for (Control* control : form.Controls())
         if (control->Visible())
             picture.controls.push_back(PictureOf(*control));

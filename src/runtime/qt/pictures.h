@@ -115,6 +115,8 @@ struct FormPicture {
     Rgb background;
     // The form places its controls on Resize, so that they fit any size of the window.
     bool laysOutOnResize = false;
+    // The keys the form takes whichever of its controls has the focus, as key codes.
+    std::vector<int> keys;
     // The controls visible now, in declaration order; the others are drawn when they first
     // become visible.
     std::vector<ControlPicture> controls;

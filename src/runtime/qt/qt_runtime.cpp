@@ -1,5 +1,6 @@
 #include "runtime/qt/qt_runtime.h"
 
+#include "runtime/qt/look.h"
 #include "services/uncaught.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,9 @@ namespace tavix {
 QtRuntime::QtRuntime()
     : screen_(*this), dialogs_(ScreenLink(queue_, screen_)), thread_([this](std::uint64_t posted) {
           queue_.Post([this, posted] { idleSeen_ = posted; });
-      }) {}
+      }) {
+    ApplyFormsLook();
+}
 
 QtRuntime::~QtRuntime() {
     Finish();

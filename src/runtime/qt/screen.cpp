@@ -5,9 +5,14 @@
 #include "runtime/qt/message_box_look.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace tavix {
 
@@ -89,7 +94,24 @@ QWidget* Screen::DialogParent() const {
     return mainForm_ ? WindowOf(*mainForm_) : nullptr;
 }
 
+namespace {
+
+// A box at least as wide as its title bar needs to show the whole title (a file's name) beside
+// its icon and buttons, as far as the screen allows.
+void MakeRoomForTitle(QDialog& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int buttons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + buttons;
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width());
+    box.setMinimumWidth(std::max(box.minimumWidth(), width));
+}
+
+} // namespace
+
 void Screen::ShowBox(QDialog& box, std::function<void()> answer) {
+    MakeRoomForTitle(box);
     // Application modal: no other window of the program takes input until it is answered.
     box.setWindowModality(Qt::ApplicationModal);
     // The answer is read once the event that finished the box is over: a message box closed

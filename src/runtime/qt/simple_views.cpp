@@ -18,7 +18,7 @@ LabelView::LabelView(const ControlPicture& picture, QWidget& parent, const ViewC
         // A bordered label is a status field: a thin sunken panel with the text just inside.
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setLineWidth(1);
-        setIndent(2);
+        setIndent(1);
     }
     ApplyColours(*this, look, {QPalette::Window, QPalette::WindowText});
     Attach();

@@ -15,6 +15,9 @@ public:
     TwipsScale();
     TwipsScale(double dpiX, double dpiY) : dpiX_(dpiX), dpiY_(dpiY) {}
 
+    // The same scale made smaller (or larger) by a factor.
+    TwipsScale Scaled(double factor) const { return {dpiX_ * factor, dpiY_ * factor}; }
+
     int XPixels(float twips) const;
     int YPixels(float twips) const;
     float XTwips(int pixels) const;
