@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-ba
           openbox qt6-gtk-platformtheme
           desktop-file-utils hyperfine clang clang-format libclang-rt-14-dev locales
           libxxhash-dev libfuse3-dev fuse3 dosfstools
-          librsvg2-bin openbox groff-base man-db)
+          librsvg2-bin groff-base man-db)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
