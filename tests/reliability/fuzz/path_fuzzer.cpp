@@ -86,8 +86,9 @@ bool HasLoneEscape(std::string_view name) {
     return false;
 }
 
-// A Windows path below a drive: it fails exactly on an empty name or a NUL, and otherwise
-// names, below the root, the names it spelled with "." and ".." applied.
+// A Windows path below a drive: it fails exactly on a NUL in a name, and otherwise names, below
+// the root, the names it spelled with "." and ".." applied; an empty name (a doubled or a
+// trailing separator) is dropped, as Windows drops it.
 void CheckWindowsToHost(const Drive& drive, std::string_view text) {
     std::string rest(text);
     if (rest.empty() || !IsSeparator(rest[0]))
@@ -103,8 +104,10 @@ void CheckWindowsToHost(const Drive& drive, std::string_view text) {
                 end = names.size();
             std::string_view name = names.substr(begin, end - begin);
             begin = end + 1;
-            if (name.empty() || name.find('\0') != std::string_view::npos)
+            if (name.find('\0') != std::string_view::npos)
                 invalid = true;
+            else if (name.empty())
+                continue;
             else if (name == "..") {
                 if (!kept.empty())
                     kept.pop_back();
