@@ -34,20 +34,6 @@ mkdir -p "$home/Documents/Letters" "$home/Music" "$home/Pictures/2026 Holiday" "
 for name in budget.ods notes.txt report.odt recipe.pdf; do head -c $((RANDOM * 7)) /dev/urandom >"$home/$name"; done
 for n in 1 2 3 4 5 6; do head -c $((RANDOM * 31)) /dev/urandom >"$home/Pictures/2026 Holiday/IMG_000$n.jpg"; done
 
-# Saves window $1 with the frame the window manager put round it as $2, after a moment to paint.
-save_framed() {
-    sleep 1
-    local frame info x y width height
-    frame=$(xwininfo -tree -id "$1" | awk '/Parent window id/ {print $4}')
-    info=$(xwininfo -id "$frame")
-    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    width=$(awk '/Width:/ {print $2}' <<<"$info")
-    height=$(awk '/Height:/ {print $2}' <<<"$info")
-    import -window root -crop "${width}x${height}+${x}+${y}" +repage "$2"
-    echo "Saved ${width}x${height} window to $2"
-}
-
 save_screen() {
     sleep 1
     import -window root "$1"

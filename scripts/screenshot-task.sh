@@ -61,6 +61,4 @@ for y in 165 191 243; do
     xdotool mousemove --window "$main" 50 "$y" click 1
     sleep 0.3
 done
-# The window manager's frame, title and icon included.
-frame=$(xwininfo -id "$main" -tree | awk '/Parent window id:/ {print $4}')
-save_window "$frame" "$output"
+save_framed "$main" "$output"

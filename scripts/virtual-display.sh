@@ -87,3 +87,8 @@ save_window() {
     import -window root -crop "${width}x${height}+${x}+${y}" +repage "$2"
     echo "Saved ${width}x${height} window to $2"
 }
+
+# Saves window $1 as $2 with the frame the window manager put round it: title, icon and border.
+save_framed() {
+    save_window "$(xwininfo -tree -id "$1" | awk '/Parent window id:/ {print $4}')" "$2"
+}
