@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == "gen") {
             tavix::bench::Generate(args[1]);
+            tavix::bench::GenerateMillion(args[1]);
             return 0;
         }
         bool suite = !args.empty() && args[0] == "suite";
