@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,6 +149,13 @@ public:
 
     // Bytes of one file.
     virtual std::uint64_t FileLen(const std::string& path) = 0;
+    // The bytes of each of the files `names` of `folder`, in their order, each read afresh as
+    // FileLen reads the path of the folder and the name (joined with "\" unless the folder ends
+    // with one); none for a name that is no regular file, where FileLen fails with NotAFile.
+    // Any other failure is thrown as FileLen throws it, for the first such name in the order.
+    // A service may read them side by side; this one reads them through FileLen, one by one.
+    virtual std::vector<std::optional<std::uint64_t>>
+    FileLens(const std::string& folder, const std::vector<std::string_view>& names);
     // Normal: the file's name as spelled on disk when a file without hidden or system attribute
     // is at path, else "". Directory: also the folder's own name for a folder path.
     virtual std::string DirQuery(const std::string& path, QueryAttr attr) = 0;
