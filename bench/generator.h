@@ -19,8 +19,9 @@ inline constexpr std::string_view kMillionFolder = "flat1m";      // 1,000,000 e
 // A half-made set (an interrupted run) is removed and made again. Throws std::runtime_error.
 void Generate(const std::string& root);
 
-// Makes the 1,000,000-file folder under root unless it is there already. It has a stamp of its
-// own, so that a change of either set never makes the other again. Throws std::runtime_error.
+// Makes the 1,000,000-file folder under root unless it is there already: bench/run.sh makes it
+// on the run's own drive, which is quicker than a copy of it. It has a stamp of its own, so that
+// it and the set above never make each other again. Throws std::runtime_error.
 void GenerateMillion(const std::string& root);
 
 } // namespace tavix::bench

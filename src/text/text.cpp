@@ -236,6 +236,17 @@ void SortForListing(std::vector<std::string_view>& names) {
     for (std::string_view name : names)
         if (!IsAscii(name))
             foldings.push_back(FoldCase(name));
+    const auto before = [](std::string_view keyA, std::string_view a, std::string_view keyB,
+                           std::string_view b) {
+        const int order = CompareLowered(keyA, keyB);
+        return order != 0 ? order < 0 : a < b;
+    };
+    if (foldings.empty()) {
+        // Every name is its own key: no room is taken beside the names.
+        std::sort(names.begin(), names.end(),
+                  [&](std::string_view a, std::string_view b) { return before(a, a, b, b); });
+        return;
+    }
     struct Keyed {
         std::string_view key;
         std::string_view name;
@@ -245,10 +256,8 @@ void SortForListing(std::vector<std::string_view>& names) {
     std::size_t folded = 0;
     for (std::string_view name : names)
         keyed.push_back({IsAscii(name) ? name : std::string_view(foldings[folded++]), name});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
-        const int order = CompareLowered(x.key, y.key);
-        return order != 0 ? order < 0 : x.name < y.name;
-    });
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const Keyed& x, const Keyed& y) { return before(x.key, x.name, y.key, y.name); });
     for (std::size_t i = 0; i < names.size(); ++i)
         names[i] = keyed[i].name;
 }
