@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/name_list.h"
+#include "services/name_list.h"
 
 #include <memory>
 #include <string>

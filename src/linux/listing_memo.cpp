@@ -20,29 +20,9 @@ bool ListingMemo::UnchangedOnDisk() const {
 
 namespace {
 
-constexpr std::uint8_t kTypeBits = 0x3;
-constexpr std::uint8_t kLink = 0x4;
-constexpr std::uint8_t kHidden = 0x8;
-constexpr std::uint8_t kSystem = 0x10;
 constexpr std::size_t kLargeFolder = 64 * 1024;
 
 } // namespace
-
-std::uint8_t ListingMemo::KindOf(const DirEntry& entry) {
-    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(entry.type) |
-                                     (entry.link ? kLink : 0) | (entry.hidden ? kHidden : 0) |
-                                     (entry.system ? kSystem : 0));
-}
-
-DirEntry ListingMemo::EntryOf(std::string_view name, std::uint8_t kind) {
-    DirEntry entry;
-    entry.name = std::string(name);
-    entry.type = static_cast<EntryType>(kind & kTypeBits);
-    entry.link = (kind & kLink) != 0;
-    entry.hidden = (kind & kHidden) != 0;
-    entry.system = (kind & kSystem) != 0;
-    return entry;
-}
 
 Listing ListingMemo::Recall(EntryFilter filter, int folder) const {
     Listing listing;
@@ -52,40 +32,38 @@ Listing ListingMemo::Recall(EntryFilter filter, int folder) const {
     const auto wanted = [filter](EntryType type) {
         return (type == EntryType::Directory) == (filter == EntryFilter::Folders);
     };
-    std::size_t room = 0;
-    for (std::uint8_t kind : kinds_)
-        room += (kind & kLink) != 0 || wanted(static_cast<EntryType>(kind & kTypeBits)) ? 1 : 0;
-    listing.entries.reserve(room);
+    std::size_t count = 0, bytes = 0;
+    for (const DirEntry& e : entries_)
+        if (e.link || wanted(e.type)) {
+            ++count;
+            bytes += e.name.size();
+        }
+    listing.entries.reserve(count, bytes);
     std::size_t links = 0;
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-        const std::uint8_t kind = kinds_[i];
-        EntryType type = static_cast<EntryType>(kind & kTypeBits);
-        if ((kind & kLink) != 0) {
+    for (DirEntry entry : entries_) {
+        if (entry.link) {
             const std::string linkName(linkNames_[links++]);
             struct stat st;
             const int seen = folder >= 0 ? fstatat(folder, linkName.c_str(), &st, 0)
                                          : stat(HostChildPath(host_, linkName).c_str(), &st);
-            type = seen == 0 ? TypeOfMode(st.st_mode) : EntryType::Other;
+            entry.type = seen == 0 ? TypeOfMode(st.st_mode) : EntryType::Other;
         }
-        if (!wanted(type))
+        if (!wanted(entry.type))
             continue;
-        DirEntry& entry = listing.entries.emplace_back(EntryOf(names_[i], kind));
-        entry.type = type;
-        entry.system = type == EntryType::Other;
+        entry.system = entry.type == EntryType::Other;
+        listing.entries.push_back(entry);
     }
     return listing;
 }
 
 void ListingMemo::StartRecording() {
     valid_ = false;
-    names_.clear();
-    kinds_.clear();
+    entries_.clear();
     linkNames_.clear();
 }
 
 void ListingMemo::Record(const DirEntry& entry, std::string_view linkName) {
-    names_.push_back(entry.name);
-    kinds_.push_back(KindOf(entry));
+    entries_.push_back(entry);
     if (entry.link)
         linkNames_.push_back(linkName);
 }
@@ -94,10 +72,8 @@ void ListingMemo::FinishRecording(const std::string& host, const DirStamp& stamp
                                   const std::string& canonical) {
     // A large folder's reading leaves room behind it, up to as much again as it holds, that the
     // smaller folders read after it would never use.
-    if (names_.size() > kLargeFolder) {
-        names_.shrink_to_fit();
-        kinds_.shrink_to_fit();
-    }
+    if (entries_.size() > kLargeFolder)
+        entries_.shrink_to_fit();
     valid_ = true;
     host_ = host;
     stamp_ = stamp;

@@ -6,11 +6,9 @@
 // means equal entries; only a link's type can change without it, and is looked at again.
 
 #include "services/file_system.h"
-#include "text/name_list.h"
 
 #include <sys/stat.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,18 +38,13 @@ public:
                          const std::string& canonical);
 
 private:
-    // An entry's type and attributes, in one byte.
-    static std::uint8_t KindOf(const DirEntry& entry);
-    static DirEntry EntryOf(std::string_view name, std::uint8_t kind);
-
     bool valid_ = false;
     std::string host_;
     DirStamp stamp_;
     std::string canonical_;
-    // A folder of a million entries is remembered in a few dozen megabytes: the names in one
-    // block, a byte for each entry's kind, and the host names of the links alone, in order.
-    NameList names_;
-    std::vector<std::uint8_t> kinds_;
+    // A folder of a million entries is remembered in a few dozen megabytes: its entries, and
+    // the host names of the links among them alone, in their order.
+    DirEntries entries_;
     NameList linkNames_;
 };
 

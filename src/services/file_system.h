@@ -12,6 +12,7 @@
 // too; a stop throws Error(Stopped) there, a copy's temporary file goes, and nothing is placed or
 // removed. No other operation stops.
 
+#include "services/dir_entries.h"
 #include "services/work_progress.h"
 
 #include <cstdint>
@@ -35,21 +36,6 @@ struct DriveInfo {
     bool operator==(const DriveInfo&) const = default;
 };
 
-// What a folder entry is, as the program sees it.
-enum class EntryType : std::uint8_t {
-    File,      // a regular file, or a link to one
-    Directory, // a folder, or a link to one
-    Other,     // a FIFO, socket, device node or dangling link: always a system file
-};
-
-struct DirEntry {
-    std::string name; // the name as the program sees it
-    EntryType type = EntryType::File;
-    bool link = false; // the entry itself is a symbolic link
-    bool hidden = false;
-    bool system = false;
-};
-
 // Identifies the state of a folder's list of entries. Two equal stamps with `settled` true mean
 // the folder's entries have not changed in between; an unsettled stamp (the folder changed too
 // recently for the clock to tell two changes apart) never matches.
@@ -67,7 +53,7 @@ struct DirStamp {
 
 struct Listing {
     std::string path;
-    std::vector<DirEntry> entries;
+    DirEntries entries;
     // The folder's stamp as it was before its entries were read, so that a reader can keep the
     // listing and know it again without asking for the stamp first; unsettled when the service
     // cannot tell.
