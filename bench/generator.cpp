@@ -203,6 +203,49 @@ void MakeBig(const fs::path& dir) {
     WriteFile(dir / "big.bin", GiB, 5'000'000);
 }
 
+// The folder of a million files: empty ones, which make no more of a listing than full ones do
+// and are quick to make and to copy, named as the flat folder's are so that the sort has the
+// same work to do for each name.
+constexpr std::string_view kMillionStampName = ".tavix-bench-million";
+constexpr std::string_view kMillionStampText = "tavix-bench million-file folder version 1\n";
+
+void MakeMillion(const fs::path& dir) {
+    constexpr std::array<const char*, 4> stems{"alpha", "Beta", "gamma", "DELTA"};
+    constexpr std::array<const char*, 4> extensions{".txt", ".DAT", ".c", ".Jpeg"};
+    constexpr std::size_t kCount = 1'000'000;
+    fs::create_directory(dir);
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        throw std::runtime_error("cannot open " + dir.string() + ": " + std::strerror(errno));
+    for (std::size_t i = 0; i < kCount; ++i) {
+        // 999,983 is a prime, so the numbers run through every value in a scattered order.
+        std::string name = std::string(stems[i % 4]) + Numbered("_%07zu", (i * 999'983) % kCount) +
+                           extensions[(i / 4) % 4];
+        const int fd =
+            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::close(fd) != 0) {
+            const int err = errno;
+            ::close(folder);
+            throw std::runtime_error("cannot create " + (dir / name).string() + ": " +
+                                     std::strerror(err));
+        }
+    }
+    ::close(folder);
+}
+
+bool Stamped(const fs::path& stamp, std::string_view text) {
+    std::ifstream in(stamp);
+    std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return read == text;
+}
+
+void WriteStamp(const fs::path& stamp, std::string_view text) {
+    std::ofstream out(stamp);
+    out << text;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + stamp.string());
+}
+
 } // namespace
 
 void Generate(const std::string& rootText) {
@@ -232,6 +275,19 @@ void Generate(const std::string& rootText) {
     out << kStampText;
     if (!out.flush())
         throw std::runtime_error("cannot write " + stamp.string());
+}
+
+void GenerateMillion(const std::string& rootText) {
+    const fs::path root(rootText);
+    const fs::path stamp = root / kMillionStampName;
+    if (Stamped(stamp, kMillionStampText))
+        return;
+    fs::create_directories(root);
+    fs::remove(stamp);
+    fs::remove_all(root / kMillionFolder);
+    MakeMillion(root / kMillionFolder);
+    // Last: a folder without it is incomplete and is made again.
+    WriteStamp(stamp, kMillionStampText);
 }
 
 } // namespace tavix::bench

@@ -17,6 +17,7 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: tavix-bench gen DIR\n"
+                 "       tavix-bench gen-million DIR\n"
                  "       tavix-bench -c CDIR [-d DDIR] [-a ADIR] ROUTINE ARGS...\n"
                  "       tavix-bench suite -c CDIR -d DDIR [--runs N] [--cross-note TEXT]\n"
                  "                   [--window TAVIX | --window-note TEXT] [--only TEXT]\n"
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == "gen") {
             tavix::bench::Generate(args[1]);
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "gen-million") {
+            tavix::bench::GenerateMillion(args[1]);
             return 0;
         }
         bool suite = !args.empty() && args[0] == "suite";

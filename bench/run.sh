@@ -69,6 +69,10 @@ else
     fi
 fi
 
+# The folder of a million files is made where the run lists it: quicker than a copy of it.
+echo "Making the 1,000,000-file folder on c: (where mounting is not allowed, once)..." >&2
+"$bench" gen-million "$c"
+
 window_args=()
 if [ ! -x "$window" ]; then
     window_args=(--window-note "not measured: the window program is not built")

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -83,6 +84,7 @@ struct Work {
     std::function<void()> cleanUp = [] {};
     std::string note;
     int runs = 0;
+    double memoryLimitMB = 0; // the most the Tavix side's peak memory may be; 0: no limit
 };
 
 struct Row {
@@ -157,14 +159,18 @@ public:
         for (Work& work : Works())
             if (work.name.find(o_.only) != std::string::npos)
                 Measure(work);
+        for (Work& work : MillionWorks())
+            if (work.name.find(o_.only) != std::string::npos)
+                Measure(work);
         if (std::string("window").find(o_.only) != std::string::npos) {
             if (!o_.window.empty()) {
                 MeasureWindow();
+                MeasureMillionWindow();
                 MeasureGaps();
             } else {
-                std::vector<std::string> names = {"window: first paint",
-                                                  "window: 100,000-file folder painted",
-                                                  "window: peak memory"};
+                std::vector<std::string> names = {
+                    "window: first paint", "window: 100,000-file folder painted",
+                    "window: peak memory", kMillionWindowRow, kMillionWindowMemoryRow};
                 for (const GapWork& gap : GapWorks())
                     names.push_back(gap.name);
                 for (const std::string& name : names)
@@ -328,8 +334,11 @@ private:
             }
         }
         work.cleanUp();
-        std::string target = "ratio at most " + Fixed(work.ratioLimit, 1) + " (against `" +
-                             work.against + "`)" + (work.note.empty() ? "" : "; " + work.note);
+        std::string target =
+            "ratio at most " + Fixed(work.ratioLimit, 1) + " (against `" + work.against + "`)" +
+            (work.memoryLimitMB > 0 ? ", peak memory under " + Fixed(work.memoryLimitMB, 0) + " MB"
+                                    : "") +
+            (work.note.empty() ? "" : "; " + work.note);
         if (!ok) {
             failed_ = true;
             rows_.push_back({work.name, "failed", "", "", "", "", target, "failed"});
@@ -337,11 +346,20 @@ private:
         }
         double t = Median(tSeconds), c = Median(cSeconds);
         double ratio = t / c;
+        const bool small =
+            work.memoryLimitMB <= 0 || static_cast<double>(tPeak) / 1024 < work.memoryLimitMB;
         rows_.push_back({work.name, Seconds(t), Seconds(c), Fixed(ratio, 2), Megabytes(tPeak),
-                         Megabytes(cPeak), target, ratio <= work.ratioLimit ? "yes" : "no"});
+                         Megabytes(cPeak), target,
+                         ratio <= work.ratioLimit && small ? "yes" : "no"});
+        if (work.name == kMillionListRow)
+            millionLsSeconds_ = c;
     }
 
     static std::string WindowTarget(const std::string& name) {
+        if (name == kMillionWindowRow)
+            return kMillionWindowTarget;
+        if (name == kMillionWindowMemoryRow)
+            return kMillionMemoryTarget;
         if (name.find("unpainted") != std::string::npos)
             return kGapTarget;
         if (name.find("first") != std::string::npos)
@@ -409,6 +427,92 @@ private:
                          "", "under 1 s", l < 1 ? "yes" : "no"});
         rows_.push_back({"window: peak memory", Megabytes(peak), "", "", Megabytes(peak), "",
                          "under 150 MB", mb < 150 ? "yes" : "no"});
+    }
+
+    // The folder of a million files, made on c: for the run (bench/run.sh), listed headless and
+    // in the window. Each run takes seconds, `ls -l` several, so these rows take fewer rounds.
+    static constexpr const char* kMillionListRow = "list + selection line, 1,000,000 files";
+    static constexpr const char* kMillionWindowRow =
+        "window: 1,000,000-file folder listed and painted";
+    static constexpr const char* kMillionWindowMemoryRow =
+        "window: peak memory, 1,000,000-file folder";
+    static constexpr const char* kMillionWindowTarget = "under 2 s";
+    static constexpr const char* kMillionMemoryTarget = "under 200 MB";
+    static constexpr double kMillionSeconds = 2;
+    static constexpr double kMillionMegabytes = 200;
+    static constexpr int kMillionRuns = 5;
+
+    std::vector<Work> MillionWorks() const {
+        const std::string folder = C(kMillionFolder);
+        Work list;
+        list.name = kMillionListRow;
+        list.tavix = {"list", folder};
+        list.coreutils = {"ls", "-l", folder};
+        list.against = "ls -l";
+        list.ratioLimit = 1.0;
+        list.memoryLimitMB = kMillionMegabytes;
+        list.runs = kMillionRuns;
+        return {list};
+    }
+
+    // The window opens the folder: from the open to the moment its list is painted and the
+    // opening is through, with its status lines shown, whichever comes later. The coreutils
+    // column is the median of `ls -l` of the same folder in the headless row, for scale.
+    void MeasureMillionWindow() {
+        std::fprintf(stderr, "%s: %d runs\n", kMillionWindowRow, kMillionRuns);
+        const std::string log = C("work/window-million.log");
+        MakeFolder(C("work"));
+        std::vector<double> opened;
+        std::int64_t peak = 0;
+        std::string failure;
+        for (int run = 0; run <= kMillionRuns && failure.empty(); ++run) {
+            Measured m = Spawn({"timeout", "-k", "5", "60", o_.window}, log,
+                               {"TAVIX_BENCH_PAINT=" + C(kMillionFolder)}, o_.c);
+            const std::map<std::string, std::int64_t> at = PaintEvents(log);
+            if (m.status != 0 || !at.contains("open") || !at.contains("list") ||
+                !at.contains("done")) {
+                failure = "the window reported no paint times (status " + std::to_string(m.status) +
+                          ", see " + log + ")";
+                break;
+            }
+            if (run == 0)
+                continue; // the warm-up
+            const std::int64_t through = std::max(at.at("list"), at.at("done"));
+            opened.push_back(static_cast<double>(through - at.at("open")) / 1e9);
+            peak = std::max(peak, m.peakKiB);
+        }
+        if (!failure.empty()) {
+            failed_ = true;
+            std::fprintf(stderr, "  %s\n", failure.c_str());
+            rows_.push_back(
+                {kMillionWindowRow, "failed", "", "", "", "", kMillionWindowTarget, "failed"});
+            rows_.push_back({kMillionWindowMemoryRow, "failed", "", "", "", "",
+                             kMillionMemoryTarget, "failed"});
+            return;
+        }
+        const double o = Median(opened);
+        const double mb = static_cast<double>(peak) / 1024;
+        const bool withLs = millionLsSeconds_ > 0;
+        rows_.push_back({kMillionWindowRow, Seconds(o), withLs ? Seconds(millionLsSeconds_) : "",
+                         withLs ? Fixed(o / millionLsSeconds_, 2) : "", Megabytes(peak), "",
+                         kMillionWindowTarget, o < kMillionSeconds ? "yes" : "no"});
+        rows_.push_back({kMillionWindowMemoryRow, Megabytes(peak), "", "", Megabytes(peak), "",
+                         kMillionMemoryTarget, mb < kMillionMegabytes ? "yes" : "no"});
+    }
+
+    // The events a paint probe reported in its log, each at its monotonic time.
+    static std::map<std::string, std::int64_t> PaintEvents(const std::string& log) {
+        std::map<std::string, std::int64_t> at;
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string word, event;
+            std::int64_t ns = 0;
+            if (fields >> word >> event >> ns && word == "tavix-bench-paint")
+                at[event] = ns;
+        }
+        return at;
     }
 
     // The repaint rows: the longest the main window goes unpainted while the program works, with
@@ -499,6 +603,7 @@ private:
     const SuiteOptions& o_;
     std::vector<Row> rows_;
     bool failed_ = false;
+    double millionLsSeconds_ = 0; // `ls -l` of the million files, once measured
 };
 
 } // namespace

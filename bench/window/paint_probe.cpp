@@ -73,9 +73,10 @@ bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
         });
     } else if (phase_ == Phase::ListPaint && InSourceFiles(widget)) {
         phase_ = Phase::Done;
-        QTimer::singleShot(0, this, [] {
+        QTimer::singleShot(0, this, [this] {
             Report("list");
-            QApplication::exit(0);
+            listPainted_ = true;
+            QuitOnceThrough();
         });
     }
     return false;
@@ -84,6 +85,7 @@ bool PaintProbe::eventFilter(QObject* watched, QEvent* event) {
 void PaintProbe::OpenFolder() {
     Report("open");
     phase_ = Phase::Opening;
+    opening_ = true;
     // The list's paint counts once the list has taken the opened folder's entries, which it
     // does while the program may still be at the rest of the event.
     if (QAbstractItemView* files = SourceFiles())
@@ -100,11 +102,20 @@ void PaintProbe::OpenFolder() {
                 program_.Main().Dir1.SetPath(*folder);
         },
         [this] {
-            if (opened_)
+            if (!opened_) {
+                std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", hostFolder_.c_str());
+                QApplication::exit(1);
                 return;
-            std::fprintf(stderr, "tavix-bench-paint: %s is on no drive\n", hostFolder_.c_str());
-            QApplication::exit(1);
+            }
+            Report("done");
+            opening_ = false;
+            QuitOnceThrough();
         });
+}
+
+void PaintProbe::QuitOnceThrough() {
+    if (listPainted_ && !opening_)
+        QApplication::exit(0);
 }
 
 } // namespace tavix

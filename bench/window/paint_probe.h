@@ -1,10 +1,11 @@
 #pragma once
 // What the benchmarks measure of the window (bench/run.sh): with TAVIX_BENCH_PAINT naming a host
 // folder, the program reports on standard error the moment the main window is first painted,
-// then opens that folder in the Source pane as a user would, reports the moment it does so and
-// the moment the folder's file list is first painted, and quits. Each report is one line,
-// "tavix-bench-paint EVENT NANOSECONDS", on the monotonic clock. Without the variable nothing
-// is installed.
+// then opens that folder in the Source pane as a user would, reports the moment it does so
+// ("open"), the moment the folder's file list is first painted ("list") and the moment the
+// opening is through, its status lines shown ("done"), and quits once it has both. Each report
+// is one line, "tavix-bench-paint EVENT NANOSECONDS", on the monotonic clock. Without the
+// variable nothing is installed.
 
 #include <QObject>
 
@@ -26,6 +27,7 @@ protected:
 private:
     PaintProbe(Program& program, QtRuntime& runtime, LinuxFileSystem& fs, std::string hostFolder);
     void OpenFolder();
+    void QuitOnceThrough();
 
     enum class Phase { WindowPaint, Opening, ListPaint, Done };
 
@@ -37,6 +39,8 @@ private:
     // Set by that event, read once it is through.
     bool opened_ = false;
     Phase phase_ = Phase::WindowPaint;
+    bool opening_ = false; // from the open to the end of its event
+    bool listPainted_ = false;
 };
 
 } // namespace tavix

@@ -1,23 +1,34 @@
 #include "app/status_lines.h"
 
-#include "services/error.h"
 #include "text/number_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace tavix {
 
 namespace {
 
-// The bytes a listed entry adds to a status line. A system file of this machine (a FIFO, a
+// The bytes of the listed files that `wanted` flags, or of all of them, each read afresh: the
+// files may have changed since the list was read. A system file of this machine (a FIFO, a
 // socket, a device node, a dangling link), which the lists show with System Files on, holds no
-// bytes of its own: it counts 0. A file that vanished still fails, as it must.
-double ListedLength(FileSystem& fs, const std::string& path) {
-    try {
-        return static_cast<double>(fs.FileLen(path));
-    } catch (const Error& error) {
-        if (error.Kind() == ErrorKind::NotAFile)
-            return 0;
-        throw;
-    }
+// bytes of its own: it counts 0. A file that vanished still fails, as it must. `count` is how
+// many were read.
+double ListedBytes(FileSystem& fs, const Pane& pane, const std::vector<std::uint8_t>* wanted,
+                   int& count) {
+    const NameList& listed = *pane.files.Names();
+    std::vector<std::string_view> names;
+    names.reserve(wanted == nullptr ? listed.size() : 0);
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (wanted == nullptr || (*wanted)[i] != 0)
+            names.push_back(listed[i]);
+    count = static_cast<int>(names.size());
+    double total = 0;
+    for (const std::optional<std::uint64_t>& bytes : fs.FileLens(pane.dir.Path(), names))
+        total += bytes ? static_cast<double>(*bytes) : 0;
+    return total;
 }
 
 } // namespace
@@ -40,11 +51,8 @@ void ShowFreeSpace(Pane& pane, FileSystem& fs) {
 }
 
 void ShowSelection(Pane& pane, FileSystem& fs) {
-    // Every length is read afresh: the files may have changed since the list was read.
-    double total = 0;
-    const int count = pane.files.ListCount();
-    for (int i = 0; i < count; ++i)
-        total += ListedLength(fs, pane.PathOf(pane.files.List(i)));
+    int count = 0;
+    const double total = ListedBytes(fs, pane, nullptr, count);
     auto [text, unit] = FormatSize(total, pane.mbPicture);
     pane.selectionLine.SetCaption("0 of " + std::to_string(count) + " files selected  (" + text +
                                   unit + ")");
@@ -52,14 +60,8 @@ void ShowSelection(Pane& pane, FileSystem& fs) {
 
 void ShowClickedSelection(Pane& pane, FileSystem& fs) {
     int selected = 0;
-    double bytes = 0;
+    const double bytes = ListedBytes(fs, pane, &pane.files.SelectionFlags(), selected);
     const int count = pane.files.ListCount();
-    for (int i = 0; i < count; ++i) {
-        if (!pane.files.Selected(i))
-            continue;
-        bytes += ListedLength(fs, pane.PathOf(pane.files.List(i)));
-        ++selected;
-    }
     pane.selectedBytes = bytes;
     if (selected == 0) {
         ShowSelection(pane, fs);

@@ -35,14 +35,14 @@ DirList::DirList(std::string name, FileSystem& fs, ListScope scope)
     }
 }
 
-std::vector<std::string> DirList::Subdirs(const std::vector<DirEntry>& entries) const {
+std::vector<std::string> DirList::Subdirs(const DirEntries& entries) const {
     std::vector<std::string> names;
-    for (const auto& e : entries) {
+    for (const DirEntry& e : entries) {
         if (e.type != EntryType::Directory || e.hidden || e.system)
             continue;
         if (scope_ == ListScope::Tree && e.link)
             continue;
-        names.push_back(e.name);
+        names.emplace_back(e.name);
     }
     SortForListing(names);
     return names;

@@ -75,7 +75,7 @@ private:
     // Reads a folder's subfolders, answering from the last reading of a folder whose entries
     // have not changed since.
     Cached Read(const std::string& path, bool useCache);
-    std::vector<std::string> Subdirs(const std::vector<DirEntry>& entries) const;
+    std::vector<std::string> Subdirs(const DirEntries& entries) const;
     const std::vector<std::string>& Shown() const { return *subdirs_; }
     static bool SameNames(const SharedNames& a, const SharedNames& b) { return a == b || *a == *b; }
 

@@ -24,9 +24,10 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
         target = fs_.CurrentDirectory(static_cast<char>(target[0]));
     Listing listing = fs_.ReadDirectory(target, EntryFilter::Files);
     FilePattern match(pattern);
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     names.reserve(listing.entries.size());
-    for (auto& e : listing.entries) {
+    std::size_t bytes = 0;
+    for (const DirEntry& e : listing.entries) {
         if (e.type == EntryType::Directory)
             continue;
         if (scope_ == ListScope::Tree && (e.link || e.type != EntryType::File))
@@ -35,12 +36,17 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
             continue;
         if (!match.Matches(e.name))
             continue;
-        names.push_back(std::move(e.name));
+        names.push_back(e.name);
+        bytes += e.name.size();
     }
     SortForListing(names);
+    auto sorted = std::make_shared<NameList>();
+    sorted->reserve(names.size(), bytes);
+    for (std::string_view name : names)
+        sorted->push_back(name);
     path_ = std::move(listing.path);
     pattern_ = pattern;
-    names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
+    names_ = std::move(sorted);
     selected_.assign(names_->size(), 0);
     selectedCount_ = 0;
     focus_ = -1;
@@ -68,9 +74,9 @@ void FileList::CheckIndex(int i) const {
         throw Error(ErrorKind::OutOfRange, Name(), "entry " + std::to_string(i));
 }
 
-const std::string& FileList::List(int i) const {
+std::string FileList::List(int i) const {
     CheckIndex(i);
-    return (*names_)[static_cast<std::size_t>(i)];
+    return std::string((*names_)[static_cast<std::size_t>(i)]);
 }
 
 bool FileList::Selected(int i) const {
@@ -100,7 +106,7 @@ void FileList::SetListIndex(int i) {
 }
 
 std::string FileList::FileName() const {
-    return focus_ >= 0 ? (*names_)[static_cast<std::size_t>(focus_)] : std::string();
+    return focus_ >= 0 ? std::string((*names_)[static_cast<std::size_t>(focus_)]) : std::string();
 }
 
 void FileList::ClearSelection() {

@@ -42,9 +42,10 @@ public:
 
     int ListCount() const { return static_cast<int>(names_->size()); }
     // Throws Error(OutOfRange) outside 0 .. ListCount - 1.
-    const std::string& List(int i) const;
-    // Every entry, List(0) first: one list per listing, replaced whole by the next.
-    const SharedNames& Names() const { return names_; }
+    std::string List(int i) const;
+    // Every entry, List(0) first: one list per listing, replaced whole by the next. Work over
+    // every entry reads the names here, without a string made for each.
+    const SharedNameList& Names() const { return names_; }
     bool Selected(int i) const;
     void SetSelected(int i, bool selected);
     int SelectedCount() const { return selectedCount_; }
@@ -90,7 +91,7 @@ private:
     std::string pattern_ = "*.*";
     bool hidden_ = false;
     bool system_ = false;
-    SharedNames names_ = std::make_shared<const std::vector<std::string>>();
+    SharedNameList names_ = std::make_shared<const NameList>();
     std::vector<std::uint8_t> selected_;
     int selectedCount_ = 0;
     int focus_ = -1;

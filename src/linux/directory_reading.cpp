@@ -37,13 +37,17 @@ bool SkippableUnseen(unsigned char type, EntryFilter filter) {
     return (type == DT_DIR) != (filter == EntryFilter::Folders);
 }
 
-// The entry of a host name as the program sees it.
-DirEntry EntryOf(const char* name, std::size_t length, EntryType type, bool link) {
+// The entry of a host name as the program sees it; its name is the host name itself, or its
+// Windows form in `windowsName` where that differs.
+DirEntry EntryOf(const char* name, std::size_t length, EntryType type, bool link,
+                 std::string& windowsName) {
     DirEntry entry;
-    if (ChangesInWindowsForm(std::string_view(name, length)))
-        entry.name = WindowsName(std::string_view(name, length));
-    else
-        entry.name.assign(name, length);
+    if (ChangesInWindowsForm(std::string_view(name, length))) {
+        windowsName = WindowsName(std::string_view(name, length));
+        entry.name = windowsName;
+    } else {
+        entry.name = std::string_view(name, length);
+    }
     entry.type = type;
     entry.link = link;
     entry.hidden = name[0] == '.';
@@ -68,6 +72,7 @@ std::optional<Listing> RecallKept(KeptFolders& kept, const ListingMemo& memo,
 // folder in errors.
 void ReadEntries(EntryReader& reader, int fd, EntryFilter filter, Listing& listing,
                  ListingMemo* memo, const std::string& path) {
+    std::string windowsName;
     const bool read = reader.ForEach(fd, [&](const char* name, unsigned char kernelType) {
         if (memo == nullptr && SkippableUnseen(kernelType, filter))
             return;
@@ -77,11 +82,11 @@ void ReadEntries(EntryReader& reader, int fd, EntryFilter filter, Listing& listi
         if (!wanted && memo == nullptr)
             return;
         const std::size_t length = std::strlen(name);
-        DirEntry entry = EntryOf(name, length, type, link);
+        const DirEntry entry = EntryOf(name, length, type, link, windowsName);
         if (memo != nullptr)
             memo->Record(entry, link ? std::string_view(name, length) : std::string_view());
         if (wanted)
-            listing.entries.push_back(std::move(entry));
+            listing.entries.push_back(entry);
     });
     if (!read)
         ThrowSystemError(errno, path, "getdents64");

@@ -64,6 +64,8 @@ public:
     Listing ReadDirectory(const std::string& path, EntryFilter filter) override;
     DirStamp StampOf(const std::string& path) override;
     std::uint64_t FileLen(const std::string& path) override;
+    std::vector<std::optional<std::uint64_t>>
+    FileLens(const std::string& folder, const std::vector<std::string_view>& names) override;
     std::string DirQuery(const std::string& path, QueryAttr attr) override;
     void FileCopy(const std::string& from, const std::string& to) override;
     void Rename(const std::string& from, const std::string& to) override;

@@ -38,16 +38,14 @@ public:
                          const std::string& canonical);
 
 private:
-    struct Entry {
-        DirEntry entry;
-        std::string linkName;
-    };
-
     bool valid_ = false;
     std::string host_;
     DirStamp stamp_;
     std::string canonical_;
-    std::vector<Entry> entries_;
+    // A folder of a million entries is remembered in a few dozen megabytes: its entries, and
+    // the host names of the links among them alone, in their order.
+    DirEntries entries_;
+    NameList linkNames_;
 };
 
 } // namespace tavix

@@ -12,11 +12,14 @@
 // too; a stop throws Error(Stopped) there, a copy's temporary file goes, and nothing is placed or
 // removed. No other operation stops.
 
+#include "services/dir_entries.h"
 #include "services/work_progress.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,21 +34,6 @@ struct DriveInfo {
     std::string description; // where the drive is on the host, for the views only
 
     bool operator==(const DriveInfo&) const = default;
-};
-
-// What a folder entry is, as the program sees it.
-enum class EntryType : std::uint8_t {
-    File,      // a regular file, or a link to one
-    Directory, // a folder, or a link to one
-    Other,     // a FIFO, socket, device node or dangling link: always a system file
-};
-
-struct DirEntry {
-    std::string name; // the name as the program sees it
-    EntryType type = EntryType::File;
-    bool link = false; // the entry itself is a symbolic link
-    bool hidden = false;
-    bool system = false;
 };
 
 // Identifies the state of a folder's list of entries. Two equal stamps with `settled` true mean
@@ -65,7 +53,7 @@ struct DirStamp {
 
 struct Listing {
     std::string path;
-    std::vector<DirEntry> entries;
+    DirEntries entries;
     // The folder's stamp as it was before its entries were read, so that a reader can keep the
     // listing and know it again without asking for the stamp first; unsettled when the service
     // cannot tell.
@@ -147,6 +135,13 @@ public:
 
     // Bytes of one file.
     virtual std::uint64_t FileLen(const std::string& path) = 0;
+    // The bytes of each of the files `names` of `folder`, in their order, each read afresh as
+    // FileLen reads the path of the folder and the name (joined with "\" unless the folder ends
+    // with one); none for a name that is no regular file, where FileLen fails with NotAFile.
+    // Any other failure is thrown as FileLen throws it, for the first such name in the order.
+    // A service may read them side by side; this one reads them through FileLen, one by one.
+    virtual std::vector<std::optional<std::uint64_t>>
+    FileLens(const std::string& folder, const std::vector<std::string_view>& names);
     // Normal: the file's name as spelled on disk when a file without hidden or system attribute
     // is at path, else "". Directory: also the folder's own name for a folder path.
     virtual std::string DirQuery(const std::string& path, QueryAttr attr) = 0;

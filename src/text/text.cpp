@@ -204,22 +204,71 @@ bool ListsBefore(std::string_view a, std::string_view b) {
     return a < b;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Compares two keys byte by byte with their ASCII capitals lowered. A folded key is unchanged by
+// the lowering (folding leaves no capital behind), and an ASCII name lowered is its folding, so
+// the comparison is that of the foldings without a copy of the names of ASCII alone.
+int CompareLowered(std::string_view a, std::string_view b) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = lower(static_cast<unsigned char>(a[i]));
+        const auto y = lower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+void SortForListing(std::vector<std::string_view>& names) {
+    // The foldings of the names that need one, all made before any is pointed at.
+    std::vector<std::string> foldings;
+    for (std::string_view name : names)
+        if (!IsAscii(name))
+            foldings.push_back(FoldCase(name));
+    const auto before = [](std::string_view keyA, std::string_view a, std::string_view keyB,
+                           std::string_view b) {
+        const int order = CompareLowered(keyA, keyB);
+        return order != 0 ? order < 0 : a < b;
+    };
+    if (foldings.empty()) {
+        // Every name is its own key: no room is taken beside the names.
+        std::sort(names.begin(), names.end(),
+                  [&](std::string_view a, std::string_view b) { return before(a, a, b, b); });
+        return;
+    }
+    struct Keyed {
+        std::string_view key;
+        std::string_view name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    std::size_t folded = 0;
+    for (std::string_view name : names)
+        keyed.push_back({IsAscii(name) ? name : std::string_view(foldings[folded++]), name});
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const Keyed& x, const Keyed& y) { return before(x.key, x.name, y.key, y.name); });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = keyed[i].name;
+}
+
 void SortForListing(std::vector<std::string>& names) {
-    std::vector<std::string> folded;
-    folded.reserve(names.size());
-    for (const auto& n : names)
-        folded.push_back(FoldCase(n));
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        if (folded[x] != folded[y])
-            return folded[x] < folded[y];
-        return names[x] < names[y];
-    });
+    std::vector<std::string_view> views(names.begin(), names.end());
+    SortForListing(views);
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(names[i]));
+    for (std::string_view name : views)
+        sorted.emplace_back(name);
     names = std::move(sorted);
 }
 

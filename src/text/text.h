@@ -35,8 +35,9 @@ std::string FoldCaseFully(std::string_view text);
 // The order of directory and file lists: by name folded to lower case, byte by byte, ties broken
 // by the unfolded bytes.
 bool ListsBefore(std::string_view a, std::string_view b);
-// Sorts names in that order; folds each name once.
+// Sorts names in that order; folds each name once at most, and a name of ASCII alone never.
 void SortForListing(std::vector<std::string>& names);
+void SortForListing(std::vector<std::string_view>& names);
 
 // Splits a UTF-8 text into code points; a byte that does not begin a valid sequence becomes
 // 0xDC00 + byte, which no valid text holds, so every input round-trips.

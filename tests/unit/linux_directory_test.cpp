@@ -24,7 +24,7 @@ struct Seen {
 std::map<std::string, Seen> ByName(const Listing& listing) {
     std::map<std::string, Seen> seen;
     for (const DirEntry& e : listing.entries)
-        seen[e.name] = {e.type, e.link, e.hidden, e.system};
+        seen[std::string(e.name)] = {e.type, e.link, e.hidden, e.system};
     return seen;
 }
 

@@ -19,7 +19,7 @@ using test::TempTree;
 std::map<std::string, EntryType> Names(LinuxFileSystem& fs, const char* path, EntryFilter filter) {
     std::map<std::string, EntryType> names;
     for (const DirEntry& e : fs.ReadDirectory(path, filter).entries)
-        names[e.name] = e.type;
+        names[std::string(e.name)] = e.type;
     return names;
 }
 

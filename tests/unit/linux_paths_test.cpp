@@ -97,7 +97,7 @@ TEST_F(Resolution, UnusualNamesRoundTrip) {
     Listing listing = fs.ReadDirectory("c:\\", EntryFilter::Files);
     std::vector<std::string> names;
     for (const DirEntry& e : listing.entries)
-        names.push_back(e.name);
+        names.emplace_back(e.name);
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = {"back\xEF\x81\x9C"
                                          "slash",

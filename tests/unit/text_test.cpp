@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace tavix {
 namespace {
 
@@ -62,6 +66,36 @@ TEST(ListingOrder, FoldedThenUnfolded) {
     // to the unfolded bytes, where upper case comes first.
     std::vector<std::string> expected = {"_x", "A.TXT", "a.txt", "B", "b", "\xff"};
     EXPECT_EQ(names, expected);
+}
+
+// Names of ASCII alone are compared as their foldings without being folded, and the others by
+// their foldings; both lists, of strings and of views, come out in the same order.
+TEST(ListingOrder, WithAndWithoutNamesBeyondAscii) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // '-' (0x2D) and digits come before '_' (0x5F), which comes before the letters.
+        {"ASCII alone",
+         {"b", "Beta_2", "_", "a", "A1", "beta-1", "B", "a0"},
+         {"_", "a", "a0", "A1", "B", "b", "beta-1", "Beta_2"}},
+        // The Kelvin sign folds to "k" and follows it; "A" with diaeresis folds beyond "z", and
+        // of its two cases the capital comes first by its bytes.
+        {"beyond ASCII",
+         {"Zeta", "\xc3\xa4lpha", "alpha", "\xe2\x84\xaa", "ALPHA", "\xc3\x84lpha", "k"},
+         {"ALPHA", "alpha", "k", "\xe2\x84\xaa", "Zeta", "\xc3\x84lpha", "\xc3\xa4lpha"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> strings = c.names;
+        SortForListing(strings);
+        EXPECT_EQ(strings, c.expected);
+        std::vector<std::string_view> views(c.names.begin(), c.names.end());
+        SortForListing(views);
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.expected);
+    }
 }
 
 } // namespace

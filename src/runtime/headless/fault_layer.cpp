@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace tavix::headless {
 
@@ -33,14 +34,14 @@ std::string NameOf(const std::string& path) {
 }
 
 // The entry of `name` in a listing: its exact spelling first, then any spelling.
-const DirEntry* FindEntry(const std::vector<DirEntry>& entries, const std::string& name) {
+std::optional<DirEntry> FindEntry(const DirEntries& entries, const std::string& name) {
     for (const DirEntry& e : entries)
         if (e.name == name)
-            return &e;
+            return e;
     for (const DirEntry& e : entries)
         if (EqualsNoCase(e.name, name))
-            return &e;
-    return nullptr;
+            return e;
+    return std::nullopt;
 }
 
 } // namespace
@@ -95,17 +96,18 @@ void FaultLayer::CancelIfDue(const std::string& path) {
         Progress().RequestStop();
 }
 
-void FaultLayer::PatchAttributes(const std::string& folder, std::vector<DirEntry>& entries) const {
+void FaultLayer::PatchAttributes(const std::string& folder, DirEntries& entries) const {
     if (plan_.attributes.empty())
         return;
-    for (DirEntry& e : entries) {
-        const FaultPlan::AttributeOverride* o = plan_.AttributesOf(JoinPath(folder, e.name));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const FaultPlan::AttributeOverride* o =
+            plan_.AttributesOf(JoinPath(folder, entries[i].name));
         if (o == nullptr)
             continue;
         if (o->hidden)
-            e.hidden = *o->hidden;
+            entries.SetHidden(i, *o->hidden);
         if (o->system)
-            e.system = *o->system;
+            entries.SetSystem(i, *o->system);
     }
 }
 
@@ -148,16 +150,16 @@ std::string FaultLayer::DirQuery(const std::string& path, QueryAttr attr) {
         return listing;
     };
     Listing listing = read(EntryFilter::Files);
-    const DirEntry* entry = FindEntry(listing.entries, name);
-    if (entry == nullptr && attr == QueryAttr::Directory) {
+    std::optional<DirEntry> entry = FindEntry(listing.entries, name);
+    if (!entry && attr == QueryAttr::Directory) {
         listing = read(EntryFilter::Folders);
         entry = FindEntry(listing.entries, name);
     }
-    if (entry == nullptr || entry->hidden || entry->system)
+    if (!entry || entry->hidden || entry->system)
         return {};
     if (attr == QueryAttr::Normal && entry->type == EntryType::Directory)
         return {};
-    return entry->name;
+    return std::string(entry->name);
 }
 
 void FaultLayer::FileCopy(const std::string& from, const std::string& to) {

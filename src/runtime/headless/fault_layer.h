@@ -114,7 +114,7 @@ private:
     void Inject(FaultOp op, const std::string& path, ErrorKind kind);
     // Asks for the stop when the plan cancels at path.
     void CancelIfDue(const std::string& path);
-    void PatchAttributes(const std::string& folder, std::vector<DirEntry>& entries) const;
+    void PatchAttributes(const std::string& folder, DirEntries& entries) const;
 
     FileSystem& inner_;
     FaultPlan& plan_;

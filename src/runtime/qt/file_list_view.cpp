@@ -66,7 +66,7 @@ void FileListView::Sync(ModelChange change) {
 void FileListView::RowGesture(int row, std::function<void(FileList&, int)> gesture) {
     const FileListShown& shown = Showing<FileListShown>();
     Gesture([&files = files_, row, path = shown.path,
-             name = (*shown.names)[static_cast<std::size_t>(row)], gesture] {
+             name = std::string((*shown.names)[static_cast<std::size_t>(row)]), gesture] {
         if (files.Path() == path && row < files.ListCount() && files.List(row) == name)
             gesture(files, row);
     });

@@ -22,7 +22,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     // The names the rows show.
-    const std::vector<std::string>& Names() const { return *Listing().names; }
+    const NameList& Names() const { return *Listing().names; }
 
 private:
     const FileListShown& Listing() const { return std::get<FileListShown>(state_.shown); }

@@ -74,7 +74,7 @@ struct DirListShown {
 
 struct FileListShown {
     std::string path;
-    SharedNames names;
+    SharedNameList names;
     std::vector<std::uint8_t> selected; // a flag per entry
     int focus = -1;
 };
