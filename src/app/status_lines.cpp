@@ -26,7 +26,7 @@ double ListedBytes(FileSystem& fs, const Pane& pane, const std::vector<std::uint
             names.push_back(listed[i]);
     count = static_cast<int>(names.size());
     double total = 0;
-    for (const std::optional<std::uint64_t>& bytes : fs.FileLens(pane.dir.Path(), names))
+    for (const std::optional<std::uint64_t>& bytes : fs.FileLens(pane.Folder(), names))
         total += bytes ? static_cast<double>(*bytes) : 0;
     return total;
 }
