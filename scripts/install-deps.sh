@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
           xvfb xauth x11-utils xdg-utils xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-liberation
           desktop-file-utils hyperfine clang clang-format libclang-rt-14-dev locales
-          libxxhash-dev libfuse3-dev fuse3 dosfstools)
+          libxxhash-dev libfuse3-dev fuse3 dosfstools rsync xfsprogs)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -115,6 +115,16 @@ std::string WindowsPathOf(char letter, std::string_view hostPath, std::size_t ro
     if (!below.empty() && below.front() == '/')
         below.remove_prefix(1);
     out.reserve(3 + below.size());
+    if (!ChangesInWindowsForm(below)) {
+        // No name on the way needs an escape: the path is its host form with the separators
+        // swapped, made in one pass however deep it lies.
+        if (!below.empty() && below.back() == '/')
+            below.remove_suffix(1);
+        const std::size_t at = out.size();
+        out += below;
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '/', '\\');
+        return out;
+    }
     for (std::size_t begin = 0; begin < below.size();) {
         std::size_t end = std::min(below.find('/', begin), below.size());
         if (begin > 0)

@@ -151,9 +151,21 @@ std::u32string DecodeLossless(std::string_view text) {
 }
 
 std::string FoldCase(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
+    // Names and paths are mostly ASCII: that part is folded in place in one pass, and only
+    // from the first byte that is not does the text go character by character.
+    std::string out(text);
+    std::size_t i = 0;
+    for (; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (b >= 0x80)
+            break;
+        if (b >= 'A' && b <= 'Z')
+            out[i] = static_cast<char>(b + 32);
+    }
+    if (i == out.size())
+        return out;
+    out.resize(i);
+    while (i < text.size()) {
         unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
