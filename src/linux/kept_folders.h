@@ -12,6 +12,7 @@
 #include "linux/resolved_path.h"
 #include "linux/unique_fd.h"
 #include "services/file_system.h"
+#include "text/text.h"
 
 #include <cstddef>
 #include <list>
@@ -130,7 +131,7 @@ private:
     Folders folders_; // the most recently used first
     // Each kept folder by its Windows path (a view of the folder's own string), for the lookup
     // that every call inside a scope makes; and how many of them are no root.
-    std::unordered_map<std::string_view, Folders::iterator> byPath_;
+    std::unordered_map<std::string_view, Folders::iterator, PathHash> byPath_;
     // Each kept folder by its folded host path (a view of its own foldedHost), in order: a
     // folder and everything below it are one range, so a removal forgets them without a look
     // at the others. A root kept under two spellings is there twice.
