@@ -221,14 +221,25 @@ void KeptFolders::Keep(ScopedFolder folder) {
     if (kept != byPath_.end()) {
         // A root named once more follows links only if both namings let it; a root kept again
         // by a reading keeps what its naming said.
-        const ScopedFolder& before = *kept->second;
+        ScopedFolder& before = *kept->second;
         if (before.root)
             folder.linksFollowed = before.linksFollowed && (!folder.root || folder.linksFollowed);
         folder.root = folder.root || before.root;
         if (!folder.ownNames)
-            folder.ownNames = std::move(kept->second->ownNames);
-        if (folder.host == before.host)
-            folder.foldedHost = kept->second->foldedHost;
+            folder.ownNames = std::move(before.ownNames);
+        if (folder.host == before.host && folder.letter == before.letter &&
+            folder.rootLength == before.rootLength) {
+            // The same folder kept again, as every reading of a kept folder keeps it: its entry
+            // takes the new handle and comes first, and its paths and index entries stay.
+            if (folder.root && !before.root)
+                --others_;
+            before.fd = std::move(folder.fd);
+            before.root = folder.root;
+            before.linksFollowed = folder.linksFollowed;
+            before.ownNames = std::move(folder.ownNames);
+            folders_.splice(folders_.begin(), folders_, kept->second);
+            return;
+        }
         Drop(kept->second);
     }
     if (folder.foldedHost.empty())
