@@ -22,7 +22,10 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
     if (IsBareDesignator(target))
         target = fs_.CurrentDirectory(static_cast<char>(target[0]));
     Listing listing = fs_.ReadDirectory(target, EntryFilter::Files);
-    FilePattern match(pattern);
+    if (pattern != matchOf_) {
+        match_ = FilePattern(pattern);
+        matchOf_ = pattern;
+    }
     std::vector<std::string> names;
     names.reserve(listing.entries.size());
     for (auto& e : listing.entries) {
@@ -32,7 +35,7 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
             continue;
         if ((e.hidden && !hidden_) || (e.system && !system_))
             continue;
-        if (!match.Matches(e.name))
+        if (!match_.Matches(e.name))
             continue;
         names.push_back(std::move(e.name));
     }
