@@ -78,6 +78,9 @@ const ScopedFolder* KeptFolders::Find(std::string_view windows) {
 }
 
 const ScopedFolder* KeptFolders::Lookup(std::string_view windows) {
+    // The calls of a routine come folder by folder: most are in the folder used last.
+    if (!folders_.empty() && folders_.front().windows == windows)
+        return &folders_.front();
     auto found = byPath_.find(windows);
     if (found == byPath_.end())
         return nullptr;
