@@ -325,8 +325,11 @@ private:
     }
 
     // The rows of breadth and depth: 50,000 folders side by side, and a chain as deep as the
-    // walk goes, for each routine.
+    // walk goes, for each routine. The 50,000-folder rows take seconds a run, and their input
+    // as long to prepare: they run the fewest times a median takes, so that the whole run stays
+    // under ten minutes.
     void AddShapeWorks(const AddWork& add) {
+        constexpr int kWideRuns = 5;
         const std::string wide = C(kWideFolder);
         const std::string chain = C(kChainFolder);
         const std::string out = C("out/copy");
@@ -335,6 +338,8 @@ private:
               std::tuple{"CopyTree, chain 200 deep", chain, 1.5}}) {
             Work& w = add(name, {"copytree", from, out}, {"cp", "-r", from, out}, "cp -r", limit);
             w.peers = TreeCopyPeers(from, out, 0, false);
+            if (from == wide)
+                w.runs = std::min(w.runs, kWideRuns);
             w.prepare = [out] { Remove(out); };
             w.check = SameTree(out, from);
             w.cleanUp = w.prepare;
@@ -345,6 +350,8 @@ private:
               std::tuple{"DeleteTree, 50,000 subfolders", wide, 1.2},
               std::tuple{"DeleteTree, chain 200 deep", chain, 1.5}}) {
             Work& del = add(name, {"deletetree", victim}, {"rm", "-rf", victim}, "rm -rf", limit);
+            if (from == wide)
+                del.runs = std::min(del.runs, kWideRuns);
             del.prepare = [victim, from = from] {
                 Remove(victim);
                 Duplicate(from, victim);
