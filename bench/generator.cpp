@@ -233,61 +233,73 @@ void MakeMillion(const fs::path& dir) {
     ::close(folder);
 }
 
-bool Stamped(const fs::path& stamp, std::string_view text) {
-    std::ifstream in(stamp);
-    std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return read == text;
+// A chain of 200 folders, each below the one before and holding one small file: as deep as the
+// walk goes, so that a cost that grows with depth shows against coreutils.
+void MakeChain(const fs::path& root) {
+    Random random(6);
+    fs::create_directory(root);
+    fs::path dir = root;
+    for (std::size_t level = 1; level <= 200; ++level) {
+        dir /= Numbered("level%03zu", level);
+        fs::create_directory(dir);
+        WriteFile(dir / "item.dat", random.Below(4 * KiB + 1), 6'000'000 + level);
+    }
 }
 
-void WriteStamp(const fs::path& stamp, std::string_view text) {
+// 50,000 folders side by side, one small file in each.
+void MakeWide(const fs::path& root) {
+    Random random(7);
+    fs::create_directory(root);
+    for (std::size_t i = 0; i < 50'000; ++i) {
+        fs::path dir = root / Numbered("sub%05zu", i);
+        fs::create_directory(dir);
+        WriteFile(dir / "item.dat", random.Below(4 * KiB + 1), 7'000'000 + i);
+    }
+}
+
+// Makes each part under root unless the stamp says this version of all of them is there; the
+// stamp comes last, so a set without it is incomplete and is made again.
+void MakeStamped(const fs::path& root, std::string_view stampName, std::string_view stampText,
+                 const std::vector<std::pair<std::string_view, void (*)(const fs::path&)>>& parts) {
+    const fs::path stamp = root / stampName;
+    {
+        std::ifstream in(stamp);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text == stampText)
+            return;
+    }
+    fs::create_directories(root);
+    fs::remove(stamp);
+    for (const auto& [name, make] : parts) {
+        fs::remove_all(root / name);
+        make(root / name);
+    }
     std::ofstream out(stamp);
-    out << text;
+    out << stampText;
     if (!out.flush())
         throw std::runtime_error("cannot write " + stamp.string());
 }
 
 } // namespace
 
-void Generate(const std::string& rootText) {
-    const fs::path root(rootText);
-    const fs::path stamp = root / kStampName;
-    {
-        std::ifstream in(stamp);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text == kStampText)
-            return;
-    }
-    fs::create_directories(root);
-    fs::remove(stamp);
-    const std::array<std::pair<std::string_view, void (*)(const fs::path&)>, 5> parts{{
-        {kFlatFolder, MakeFlat},
-        {kTreeFolder, MakeTree},
-        {kSubfoldersFolder, MakeSubfolders},
-        {kSelectionFolder, MakeSelection},
-        {kBigFolder, MakeBig},
-    }};
-    for (const auto& [name, make] : parts) {
-        fs::remove_all(root / name);
-        make(root / name);
-    }
-    // The stamp comes last: a set without it is incomplete and is made again.
-    std::ofstream out(stamp);
-    out << kStampText;
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + stamp.string());
+void Generate(const std::string& root) {
+    MakeStamped(root, kStampName, kStampText,
+                {
+                    {kFlatFolder, MakeFlat},
+                    {kTreeFolder, MakeTree},
+                    {kSubfoldersFolder, MakeSubfolders},
+                    {kSelectionFolder, MakeSelection},
+                    {kBigFolder, MakeBig},
+                });
 }
 
-void GenerateMillion(const std::string& rootText) {
-    const fs::path root(rootText);
-    const fs::path stamp = root / kMillionStampName;
-    if (Stamped(stamp, kMillionStampText))
-        return;
-    fs::create_directories(root);
-    fs::remove(stamp);
-    fs::remove_all(root / kMillionFolder);
-    MakeMillion(root / kMillionFolder);
-    // Last: a folder without it is incomplete and is made again.
-    WriteStamp(stamp, kMillionStampText);
+void GenerateShapes(const std::string& root) {
+    MakeStamped(root, ".tavix-bench-shapes", "tavix-bench shapes version 1\n",
+                {{kChainFolder, MakeChain}, {kWideFolder, MakeWide}});
+}
+
+void GenerateMillion(const std::string& root) {
+    MakeStamped(root, kMillionStampName, kMillionStampText, {{kMillionFolder, MakeMillion}});
 }
 
 } // namespace tavix::bench

@@ -21,6 +21,7 @@ void Usage() {
                  "       tavix-bench -c CDIR [-d DDIR] [-a ADIR] ROUTINE ARGS...\n"
                  "       tavix-bench suite -c CDIR -d DDIR [--runs N] [--cross-note TEXT]\n"
                  "                   [--window TAVIX | --window-note TEXT] [--only TEXT]\n"
+                 "                   [--reflink XFSDIR | --reflink-note TEXT]\n"
                  "Routines (paths are host paths under CDIR or DDIR, which stand for c: and "
                  "d:; ADIR stands for the removable a:):\n%s",
                  tavix::bench::RoutineUsage().c_str());
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == "gen") {
             tavix::bench::Generate(args[1]);
+            tavix::bench::GenerateShapes(args[1]);
             return 0;
         }
         if (args.size() == 2 && args[0] == "gen-million") {
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
                 options.windowNote = value;
             else if (suite && flag == "--only")
                 options.only = value;
+            else if (suite && flag == "--reflink")
+                options.reflink = value;
+            else if (suite && flag == "--reflink-note")
+                options.reflinkNote = value;
             else
                 break;
         }

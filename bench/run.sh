@@ -22,7 +22,7 @@ window="$build/bin/tavix-window-bench"
 data=${TAVIX_BENCH_DATA:-$repo/bench-data}
 runs=${TAVIX_BENCH_RUNS:-7}
 only=${TAVIX_BENCH_ONLY:-}
-folders=(flat tree sub5000 files2000 big)
+folders=(flat tree sub5000 files2000 big chain200 sub50000)
 
 [ -x "$bench" ] || { echo "bench/run.sh: $bench is not built" >&2; exit 1; }
 
@@ -42,7 +42,7 @@ trap cleanup EXIT
 mkdir -p "$work/c" "$work/d"
 cross_note=""
 if [ "${TAVIX_BENCH_NO_MOUNT:-0}" != 1 ] &&
-    mount -t tmpfs -o size=8g,mode=0755 tavix-bench-c "$work/c" 2>/dev/null &&
+    mount -t tmpfs -o size=9g,mode=0755 tavix-bench-c "$work/c" 2>/dev/null &&
     mounted+=("$work/c") &&
     mount -t tmpfs -o size=3g,mode=0755 tavix-bench-d "$work/d" 2>/dev/null &&
     mounted+=("$work/d"); then
@@ -73,6 +73,31 @@ fi
 echo "Making the 1,000,000-file folder on c: (where mounting is not allowed, once)..." >&2
 "$bench" gen-million "$c"
 
+# The reflink rows: an XFS image with reflinks, loop-mounted on the run's tmpfs, holding one
+# small file. Where that cannot be made, the rows say why.
+reflink_args=()
+make_reflink_drive() {
+    command -v mkfs.xfs >/dev/null || { reflink_args=(--reflink-note "not measured: mkfs.xfs is missing (xfsprogs)"); return; }
+    local image="$work/xfs.img" dir="$work/x"
+    # In memory where there is room for it, as the other drives are.
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+        image=$(mktemp /dev/shm/tavix-bench-xfs.XXXXXX)
+        leftovers+=("$image")
+    fi
+    truncate -s 512M "$image" && mkfs.xfs -q -m reflink=1 "$image" 2>/dev/null ||
+        { reflink_args=(--reflink-note "not measured: mkfs.xfs could not make the image"); return; }
+    mkdir -p "$dir"
+    if [ "${TAVIX_BENCH_NO_MOUNT:-0}" = 1 ] || ! mount -o loop "$image" "$dir" 2>/dev/null; then
+        reflink_args=(--reflink-note "not measured: loop mounts are refused here")
+        return
+    fi
+    mounted=("$dir" "${mounted[@]}")
+    mkdir -p "$dir/one"
+    printf 'abc' >"$dir/one/small.txt"
+    reflink_args=(--reflink "$dir")
+}
+make_reflink_drive
+
 window_args=()
 if [ ! -x "$window" ]; then
     window_args=(--window-note "not measured: the window program is not built")
@@ -85,7 +110,7 @@ else
 fi
 
 suite=("$bench" suite -c "$c" -d "$d" --runs "$runs" --cross-note "$cross_note" --only "$only"
-       "${window_args[@]}")
+       "${reflink_args[@]}" "${window_args[@]}")
 results="$build/bench-results.md"
 status=0
 if [ "${window_args[0]}" = "--window" ]; then
@@ -95,7 +120,7 @@ else
 fi
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
 where="both drives on tmpfs"
-[ ${#mounted[@]} -eq 2 ] || where="the data where it lies ($(stat -f -c %T "$c")), d: on $(stat -f -c %T "$d")"
+[ ${#mounted[@]} -ge 2 ] || where="the data where it lies ($(stat -f -c %T "$c")), d: on $(stat -f -c %T "$d")"
 echo
 echo "Tavix against coreutils, medians of $runs runs each (kept in $results)."
 echo "Linux $(uname -r), ${cpu:-unknown CPU} ($(nproc) cores), $(cp --version | head -1), $where."

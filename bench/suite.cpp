@@ -4,10 +4,12 @@
 #include "process.h"
 
 #include <ftw.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,6 +73,14 @@ std::string Describe(const std::optional<TreeSummary>& s) {
 
 using Args = std::vector<std::string>;
 
+// Another program that does the same work, timed in the same rounds: a user's other choice.
+struct Peer {
+    std::string label; // as the table names it
+    Args command;
+    double ratioLimit = 0; // none when 0
+    bool strictly = false; // the ratio must stay under the limit, not at it
+};
+
 struct Work {
     std::string name;
     Args tavix;          // the routine and its arguments
@@ -85,6 +95,8 @@ struct Work {
     std::string note;
     int runs = 0;
     double memoryLimitMB = 0; // the most the Tavix side's peak memory may be; 0: no limit
+    std::vector<Peer> peers;
+    std::string drive; // the host folder of c: for the Tavix side, when not the run's c:
 };
 
 struct Row {
@@ -96,6 +108,7 @@ struct Row {
     std::string coreutilsMemory;
     std::string target;
     std::string met;
+    std::string peers = {}; // the other peers' medians and ratios
 };
 
 double Median(std::vector<double> values) {
@@ -205,13 +218,14 @@ private:
 
         add("list + selection line, 100,000 files", {"list", flat}, {"ls", "-l", flat}, "ls -l",
             1.0);
-        add("FolderSizeMB, 10,000-file tree", {"size", tree}, {"du", "-sb", tree}, "du -sb", 1.2);
+        add("FolderSizeMB, 10,000-file tree", {"size", tree}, {"du", "-sb", tree}, "du -sb", 1.05);
 
         for (const auto& [name, from, limit] :
-             {std::tuple{"CopyTree, 10,000-file tree", tree, 1.1},
-              std::tuple{"CopyTree, 5,000 subfolders", sub, 1.5}}) {
+             {std::tuple{"CopyTree, 10,000-file tree", tree, 1.3},
+              std::tuple{"CopyTree, 5,000 subfolders", sub, 1.3}}) {
             const std::string out = C("out/copy");
             Work& w = add(name, {"copytree", from, out}, {"cp", "-r", from, out}, "cp -r", limit);
+            w.peers = TreeCopyPeers(from, out, 1.0, true);
             w.prepare = [out] { Remove(out); };
             w.check = SameTree(out, from);
             w.cleanUp = w.prepare;
@@ -219,7 +233,7 @@ private:
 
         const std::string victim = C("work/delete");
         Work& del = add("DeleteTree, 10,000-file tree", {"deletetree", victim},
-                        {"rm", "-rf", victim}, "rm -rf", 1.2);
+                        {"rm", "-rf", victim}, "rm -rf", 1.1);
         del.prepare = [victim, tree] {
             Remove(victim);
             Duplicate(tree, victim);
@@ -279,6 +293,9 @@ private:
             Work& copy = add(folder == kBigFolder ? "copy of the 1 GiB file"
                                                   : "copy of 2,000 selected files",
                              {"copyfiles", source, out}, cp, "cp", 1.1);
+            Args cpa = cp;
+            cpa.insert(cpa.begin() + 1, "-a");
+            copy.peers = {{"cp -a", cpa, 0, false}};
             copy.prepare = [out] {
                 Remove(out);
                 MakeFolder(out);
@@ -286,11 +303,125 @@ private:
             copy.check = SameTree(out, source);
             copy.cleanUp = [out] { Remove(out); };
         }
+        AddShapeWorks(add);
+        AddReflinkWorks(add);
         return works;
     }
 
-    Args TavixCommand(const Args& routine) const {
-        Args argv{o_.self, "-c", o_.c, "-d", o_.d};
+    using AddWork = std::function<Work&(std::string, Args, Args, std::string, double)>;
+
+    // The peers of a tree copy into `out`: cp -a keeps times and modes as Tavix does, and so
+    // does rsync -a, where it is installed.
+    static std::vector<Peer> TreeCopyPeers(const std::string& from, const std::string& out,
+                                           double cpaLimit, bool rsync) {
+        std::vector<Peer> peers{{"cp -a", {"cp", "-a", from, out}, cpaLimit, true}};
+        if (rsync && Installed("rsync"))
+            peers.push_back({"rsync -a", {"rsync", "-a", from + "/", out}, 0, false});
+        return peers;
+    }
+
+    static bool Installed(const std::string& program) {
+        const char* path = std::getenv("PATH");
+        std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+        std::string folder;
+        while (std::getline(folders, folder, ':'))
+            if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0)
+                return true;
+        return false;
+    }
+
+    // The rows of breadth and depth: 50,000 folders side by side, and a chain as deep as the
+    // walk goes, for each routine. The 50,000-folder rows take seconds a run, and their input
+    // as long to prepare: they run the fewest times a median takes, so that the whole run stays
+    // under ten minutes.
+    void AddShapeWorks(const AddWork& add) {
+        constexpr int kWideRuns = 5;
+        const std::string wide = C(kWideFolder);
+        const std::string chain = C(kChainFolder);
+        const std::string out = C("out/copy");
+        for (const auto& [name, from, limit] :
+             {std::tuple{"CopyTree, 50,000 subfolders", wide, 1.5},
+              std::tuple{"CopyTree, chain 200 deep", chain, 1.5}}) {
+            Work& w = add(name, {"copytree", from, out}, {"cp", "-r", from, out}, "cp -r", limit);
+            w.peers = TreeCopyPeers(from, out, 0, false);
+            if (from == wide)
+                w.runs = std::min(w.runs, kWideRuns);
+            w.prepare = [out] { Remove(out); };
+            w.check = SameTree(out, from);
+            w.cleanUp = w.prepare;
+        }
+        const std::string victim = C("work/delete");
+        for (const auto& [name, from, limit] :
+             {std::tuple{"DeleteTree, 5,000 subfolders", C(kSubfoldersFolder), 1.1},
+              std::tuple{"DeleteTree, 50,000 subfolders", wide, 1.2},
+              std::tuple{"DeleteTree, chain 200 deep", chain, 1.5}}) {
+            Work& del = add(name, {"deletetree", victim}, {"rm", "-rf", victim}, "rm -rf", limit);
+            if (from == wide)
+                del.runs = std::min(del.runs, kWideRuns);
+            del.prepare = [victim, from = from] {
+                Remove(victim);
+                Duplicate(from, victim);
+            };
+            del.check = Gone(victim);
+            del.cleanUp = [victim] { Remove(victim); };
+        }
+        add("FolderSizeMB, chain 200 deep", {"size", chain}, {"du", "-sb", chain}, "du -sb", 1.5);
+        const std::string moveFrom = C("work/move");
+        const std::string moveTo = D("move");
+        Work& move = add("MoveTree across file systems, chain 200 deep",
+                         {"movetree", moveFrom, moveTo}, {"mv", moveFrom, moveTo}, "mv", 1.5);
+        move.prepare = [moveFrom, moveTo, chain] {
+            Remove(moveFrom);
+            Remove(moveTo);
+            Duplicate(chain, moveFrom);
+        };
+        move.check = [moveFrom, moveTo, chain] {
+            std::string wrong = Gone(moveFrom)();
+            return wrong.empty() ? SameTree(moveTo, chain)() : wrong;
+        };
+        move.cleanUp = [moveFrom, moveTo] {
+            Remove(moveFrom);
+            Remove(moveTo);
+        };
+        move.note = o_.crossNote;
+    }
+
+    // One small file copied on a file system that clones it: a copy of selected files and a
+    // folder copy against cp's own clone, run on the XFS image that run.sh mounts.
+    void AddReflinkWorks(const AddWork& add) {
+        const std::string names[] = {"copy of one small file, XFS with reflinks",
+                                     "CopyTree of one small file, XFS with reflinks"};
+        if (o_.reflink.empty()) {
+            for (const std::string& name : names)
+                if (name.find(o_.only) != std::string::npos)
+                    rows_.push_back({name, "not measured", "", "", "", "",
+                                     "ratio at most 1.2 (against `cp --reflink=auto`)",
+                                     o_.reflinkNote});
+            return;
+        }
+        const std::string source = o_.reflink + "/one";
+        const std::string out = o_.reflink + "/out";
+        Work& files = add(names[0], {"copyfiles", source, out},
+                          {"cp", "--reflink=auto", source + "/small.txt", out + "/"},
+                          "cp --reflink=auto", 1.2);
+        files.drive = o_.reflink;
+        files.prepare = [out] {
+            Remove(out);
+            MakeFolder(out);
+        };
+        files.check = SameTree(out, source);
+        files.cleanUp = [out] { Remove(out); };
+        Work& tree = add(names[1], {"copytree", source, out},
+                         {"cp", "-a", "--reflink=auto", source, out}, "cp -a --reflink=auto", 1.2);
+        tree.drive = o_.reflink;
+        tree.prepare = [out] { Remove(out); };
+        tree.check = SameTree(out, source);
+        tree.cleanUp = tree.prepare;
+    }
+
+    Args TavixCommand(const Work& work) const {
+        const Args& routine = work.tavix;
+        Args argv{o_.self, "-c", work.drive.empty() ? o_.c : work.drive, "-d", o_.d};
         argv.insert(argv.end(), routine.begin(), routine.end());
         return argv;
     }
@@ -316,41 +447,62 @@ private:
 
     void Measure(const Work& work) {
         std::fprintf(stderr, "%s: %d runs of each side\n", work.name.c_str(), work.runs);
-        const Args tavix = TavixCommand(work.tavix);
-        std::vector<double> tSeconds, cSeconds;
-        std::int64_t tPeak = 0, cPeak = 0;
-        bool ok = RunOnce(work, tavix, true) && RunOnce(work, work.coreutils, true);
+        // Side 0 is Tavix, side 1 the coreutils command of the target, then the other peers.
+        std::vector<Args> sides{TavixCommand(work), work.coreutils};
+        for (const Peer& peer : work.peers)
+            sides.push_back(peer.command);
+        std::vector<std::vector<double>> seconds(sides.size());
+        std::vector<std::int64_t> peaks(sides.size(), 0);
+        bool ok = true;
+        for (const Args& side : sides)
+            ok = ok && RunOnce(work, side, true);
+        // The sides take turns, the first of a round moving on at every round, so that a drift
+        // of the machine falls on all of them.
         for (int round = 0; ok && round < work.runs; ++round) {
-            for (int side = 0; ok && side < 2; ++side) {
-                bool tavixSide = (side == 0) == (round % 2 == 0);
-                auto m = RunOnce(work, tavixSide ? tavix : work.coreutils, false);
+            for (std::size_t turn = 0; ok && turn < sides.size(); ++turn) {
+                const std::size_t side = (turn + static_cast<std::size_t>(round)) % sides.size();
+                auto m = RunOnce(work, sides[side], false);
                 if (!m) {
                     ok = false;
                     break;
                 }
-                (tavixSide ? tSeconds : cSeconds).push_back(m->seconds);
-                std::int64_t& peak = tavixSide ? tPeak : cPeak;
-                peak = std::max(peak, m->peakKiB);
+                seconds[side].push_back(m->seconds);
+                peaks[side] = std::max(peaks[side], m->peakKiB);
             }
         }
         work.cleanUp();
         std::string target =
-            "ratio at most " + Fixed(work.ratioLimit, 1) + " (against `" + work.against + "`)" +
-            (work.memoryLimitMB > 0 ? ", peak memory under " + Fixed(work.memoryLimitMB, 0) + " MB"
-                                    : "") +
-            (work.note.empty() ? "" : "; " + work.note);
+            "ratio at most " + Fixed(work.ratioLimit, 2) + " (against `" + work.against + "`)";
+        for (const Peer& peer : work.peers)
+            if (peer.ratioLimit > 0)
+                target += std::string(peer.strictly ? ", under " : ", at most ") +
+                          Fixed(peer.ratioLimit, 2) + " against `" + peer.label + "`";
+        if (work.memoryLimitMB > 0)
+            target += ", peak memory under " + Fixed(work.memoryLimitMB, 0) + " MB";
+        if (!work.note.empty())
+            target += "; " + work.note;
         if (!ok) {
             failed_ = true;
-            rows_.push_back({work.name, "failed", "", "", "", "", target, "failed"});
+            rows_.push_back({work.name, "failed", "", "", "", "", target, "failed", ""});
             return;
         }
-        double t = Median(tSeconds), c = Median(cSeconds);
-        double ratio = t / c;
-        const bool small =
-            work.memoryLimitMB <= 0 || static_cast<double>(tPeak) / 1024 < work.memoryLimitMB;
-        rows_.push_back({work.name, Seconds(t), Seconds(c), Fixed(ratio, 2), Megabytes(tPeak),
-                         Megabytes(cPeak), target,
-                         ratio <= work.ratioLimit && small ? "yes" : "no"});
+        const double t = Median(seconds[0]), c = Median(seconds[1]);
+        const double ratio = t / c;
+        bool met = ratio <= work.ratioLimit;
+        if (work.memoryLimitMB > 0)
+            met = met && static_cast<double>(peaks[0]) / 1024 < work.memoryLimitMB;
+        std::string others;
+        for (std::size_t k = 0; k < work.peers.size(); ++k) {
+            const Peer& peer = work.peers[k];
+            const double p = Median(seconds[k + 2]);
+            const double r = t / p;
+            if (peer.ratioLimit > 0)
+                met = met && (peer.strictly ? r < peer.ratioLimit : r <= peer.ratioLimit);
+            others += (others.empty() ? "" : "; ") + std::string("`") + peer.label + "` " +
+                      Seconds(p) + ", ratio " + Fixed(r, 2);
+        }
+        rows_.push_back({work.name, Seconds(t), Seconds(c), Fixed(ratio, 2), Megabytes(peaks[0]),
+                         Megabytes(peaks[1]), target, met ? "yes" : "no", others});
         if (work.name == kMillionListRow)
             millionLsSeconds_ = c;
     }
@@ -590,12 +742,12 @@ private:
     }
 
     void Print() const {
-        std::printf("| work | Tavix median | coreutils median | ratio | Tavix peak memory | "
-                    "coreutils peak memory | target | met |\n");
-        std::printf("|---|---:|---:|---:|---:|---:|---|---|\n");
+        std::printf("| work | Tavix median | coreutils median | ratio | other peers | Tavix peak "
+                    "memory | coreutils peak memory | target | met |\n");
+        std::printf("|---|---:|---:|---:|---|---:|---:|---|---|\n");
         for (const Row& r : rows_)
-            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.work.c_str(),
-                        r.tavix.c_str(), r.coreutils.c_str(), r.ratio.c_str(),
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.work.c_str(),
+                        r.tavix.c_str(), r.coreutils.c_str(), r.ratio.c_str(), r.peers.c_str(),
                         r.tavixMemory.c_str(), r.coreutilsMemory.c_str(), r.target.c_str(),
                         r.met.c_str());
     }

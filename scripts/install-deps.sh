@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-ba
           xvfb xauth x11-utils xdg-utils xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-liberation
           openbox qt6-gtk-platformtheme
           desktop-file-utils hyperfine clang clang-format libclang-rt-14-dev locales
-          libxxhash-dev libfuse3-dev fuse3 dosfstools
+          libxxhash-dev libfuse3-dev fuse3 dosfstools rsync xfsprogs
           librsvg2-bin groff-base man-db)
 missing=()
 for p in "${packages[@]}"; do

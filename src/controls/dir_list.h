@@ -5,6 +5,7 @@
 #include "controls/list_scope.h"
 #include "controls/shared_names.h"
 #include "services/file_system.h"
+#include "text/text.h"
 
 #include <list>
 #include <memory>
@@ -92,7 +93,7 @@ private:
         Cached listing;
         std::list<std::string>::iterator order;
     };
-    std::unordered_map<std::string, CacheEntry> cache_;
+    std::unordered_map<std::string, CacheEntry, PathHash> cache_;
     std::list<std::string> cacheOrder_; // the least recently used first
 };
 

@@ -23,7 +23,10 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
     if (IsBareDesignator(target))
         target = fs_.CurrentDirectory(static_cast<char>(target[0]));
     Listing listing = fs_.ReadDirectory(target, EntryFilter::Files);
-    FilePattern match(pattern);
+    if (pattern != matchOf_) {
+        match_ = FilePattern(pattern);
+        matchOf_ = pattern;
+    }
     std::vector<std::string_view> names;
     names.reserve(listing.entries.size());
     std::size_t bytes = 0;
@@ -34,7 +37,7 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
             continue;
         if ((e.hidden && !hidden_) || (e.system && !system_))
             continue;
-        if (!match.Matches(e.name))
+        if (!match_.Matches(e.name))
             continue;
         names.push_back(e.name);
         bytes += e.name.size();

@@ -89,6 +89,10 @@ private:
     ListScope scope_;
     std::string path_;
     std::string pattern_ = "*.*";
+    // The pattern compiled, and the text it was compiled from: a walk sets the path of one list
+    // thousands of times with the same pattern.
+    FilePattern match_;
+    std::string matchOf_ = "*.*";
     bool hidden_ = false;
     bool system_ = false;
     SharedNameList names_ = std::make_shared<const NameList>();

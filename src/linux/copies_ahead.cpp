@@ -34,6 +34,11 @@ std::string Key(const std::string& originHost, const std::string& targetHost) {
     return key;
 }
 
+unsigned Processors() {
+    static const unsigned processors = std::thread::hardware_concurrency();
+    return processors;
+}
+
 } // namespace
 
 bool CopiedAhead::Matches(const struct stat& now, const struct stat& into) const {
@@ -42,9 +47,9 @@ bool CopiedAhead::Matches(const struct stat& now, const struct stat& into) const
 }
 
 void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes) {
-    // The library reads the count from /sys at each call.
-    static const unsigned processors = std::thread::hardware_concurrency();
-    const bool ahead = processors >= 2 && jobs.size() >= 2 && roomBytes > 0;
+    // The library reads the count from /sys at each call: once, and only for a plan that may
+    // start workers (a copy of one file makes none).
+    const bool ahead = jobs.size() >= 2 && roomBytes > 0 && Processors() >= 2;
     std::unique_lock<std::mutex> lock(mutex_);
     // Every job of the plan before is let go; the workers finish what they are making first.
     firstNotTaken_ = slots_.size();
@@ -56,7 +61,7 @@ void CopiesAhead::Start(std::vector<CopyAheadJob> jobs, std::uint64_t roomBytes)
     firstNotTaken_ = 0;
     heldBytes_ = 0;
     heldCopies_ = 0;
-    if (!ahead || !StartWorkers(processors))
+    if (!ahead || !StartWorkers(Processors()))
         return;
     slots_.resize(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {

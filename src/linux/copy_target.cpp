@@ -11,16 +11,25 @@ NameCheck CheckFreeName(const ResolvedPath& r, FolderNames& names) {
     NameCheck check;
     if (r.IsRoot())
         return check;
-    const std::string host = r.Folder();
     const bool kept = r.atFd != AT_FDCWD;
+    if (r.ownNames && r.ownNames->folder && r.ownNames->names.insert(FoldCase(r.Name())).second) {
+        // A folder the scope made, asked for a name it has not made yet: free, and which folder
+        // it is was told by its first check. The name counts as made from now on, since the
+        // caller makes it next or asks whether it may, so that a second check of it goes the
+        // long way.
+        check.folder = *r.ownNames->folder;
+        check.folderTaken = true;
+        check.free = true;
+        return check;
+    }
+    const std::string host = r.Folder();
     if ((kept ? fstat(r.atFd, &check.folder) : stat(host.c_str(), &check.folder)) != 0 ||
         !S_ISDIR(check.folder.st_mode))
         return check;
     check.folderTaken = true;
     if (r.ownNames) {
-        // The caller makes the name next, or asks whether it may: either way it counts as
-        // made, so that a second check of it goes the long way.
-        if (r.ownNames->insert(FoldCase(r.Name())).second) {
+        r.ownNames->folder = check.folder;
+        if (r.ownNames->names.insert(FoldCase(r.Name())).second) {
             check.free = true;
             return check;
         }

@@ -10,7 +10,7 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace tavix {
 
@@ -20,16 +20,17 @@ public:
     // the kernel's d_type as `type`. False, with errno set, when a reading call fails; the
     // entries before it have come all the same.
     template <class Each> bool ForEach(int fd, Each&& each) {
-        if (buffer_.size() < kBufferSize)
-            buffer_.resize(kBufferSize);
+        // Not cleared: the kernel writes what is read, and a small folder touches one page of it.
+        if (!buffer_)
+            buffer_.reset(new char[kBufferSize]);
         for (;;) {
-            const ssize_t n = getdents64(fd, buffer_.data(), buffer_.size());
+            const ssize_t n = getdents64(fd, buffer_.get(), kBufferSize);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return n == 0;
             for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const dirent64*>(buffer_.data() + at);
+                const auto* e = reinterpret_cast<const dirent64*>(buffer_.get() + at);
                 at += e->d_reclen;
                 if (!IsDotOrDotDot(e->d_name))
                     each(static_cast<const char*>(e->d_name), e->d_type);
@@ -44,7 +45,7 @@ private:
         return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
     }
 
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 // The type of a file of this mode: a regular file, a folder, or a system file (anything else).

@@ -138,7 +138,7 @@ std::optional<std::string> FolderNames::Read(const std::string& folder, std::str
     Scan scan = ScanNames(fd.Get(), folded, nullptr);
     if (readWhole != nullptr)
         *readWhole = scan.complete;
-    if (!WantsIndex(scan, seen, fd.Get()))
+    if (!WantsIndex(scan, folded, seen, fd.Get()))
         return scan.best;
     // The inotify instance is made when the first folder needs it: the number of them a user
     // may have is small, and most programs that use the service never fill a large folder.
@@ -166,13 +166,18 @@ FolderNames::Scan FolderNames::ScanNames(int fd, const std::string& folded, Inde
     return scan;
 }
 
-bool FolderNames::WantsIndex(const Scan& scan, const struct stat& seen, int fd) {
-    // A folder that misses twice in a row is being filled (a copy asks for every new name), and
-    // a large one costs a long reading at every miss: both get an index.
+bool FolderNames::WantsIndex(const Scan& scan, const std::string& folded, const struct stat& seen,
+                             int fd) {
+    // A folder asked for two names in a row is being filled (a copy asks for every new name),
+    // and a large one costs a long reading at every miss: both get an index. The same name
+    // asked twice (a copy's existence test, then the copy's own check) fills nothing: a watch
+    // for it would cost more than the readings, and its instance a wait at the end of the
+    // process.
     const std::pair<dev_t, ino_t> key{seen.st_dev, seen.st_ino};
-    const bool again = key == lastRead_;
+    const bool another = key == lastRead_ && folded != lastReadName_;
     lastRead_ = key;
-    return scan.complete && (scan.count >= kIndexFrom || again) && ChangesAreAllLocal(fd);
+    lastReadName_ = folded;
+    return scan.complete && (scan.count >= kIndexFrom || another) && ChangesAreAllLocal(fd);
 }
 
 bool FolderNames::ReadUnderWatch(int fd, const std::string& folded, Scan& scan) {

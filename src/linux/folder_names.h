@@ -9,7 +9,9 @@
 // change to the folder, ours and everyone else's. The index answers exactly what a fresh reading
 // would: it is built after its watch is in place, every change after that arrives as an event, and
 // a lost event (an overflow of the queue) or a watch that ends drops the index. A small folder is
-// read at every lookup unless it misses twice in a row (it is being filled); folders of file
+// read at every lookup unless it misses two different names in a row (it is being filled); the
+// same name asked twice makes no index, so a copy of one file opens no inotify instance, whose
+// closing costs a wait at the end of the process; folders of file
 // systems where inotify cannot see every change (network, FUSE, overlay), and a machine without
 // inotify, always are.
 
@@ -95,9 +97,10 @@ private:
     // Reads the open folder from where its offset is, for the name folded as `folded`, keeping
     // every name in `keep` when given.
     Scan ScanNames(int fd, const std::string& folded, Index* keep);
-    // Whether a folder just read without an index, whose stat was `seen` and which is open as
-    // `fd`, gets one; the folder counts as the last one read for the next miss.
-    bool WantsIndex(const Scan& scan, const struct stat& seen, int fd);
+    // Whether a folder just read without an index for the name folded as `folded`, whose stat
+    // was `seen` and which is open as `fd`, gets one; the folder and the name count as the last
+    // ones read for the next miss.
+    bool WantsIndex(const Scan& scan, const std::string& folded, const struct stat& seen, int fd);
     // Puts a watch on the open folder and reads it once more under it, into a new index, which
     // `scan` then reports. False when that reading did not come to its end, which leaves no
     // index; true also when no watch could be set, which leaves `scan` as it was.
@@ -111,6 +114,7 @@ private:
     std::map<std::pair<dev_t, ino_t>, int> byInode_;
     std::list<int> recent_;              // watches, the most recently used first
     std::pair<dev_t, ino_t> lastRead_{}; // the folder read last without an index
+    std::string lastReadName_;           // and the name it was read for, folded
     EntryReader reader_;                 // its buffer kept from one reading to the next
 };
 

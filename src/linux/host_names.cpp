@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace tavix {
 
@@ -15,6 +17,27 @@ bool IsSeparator(char c) {
 
 bool IsMarkAt(std::string_view text, std::size_t i, std::string_view mark) {
     return text.compare(i, mark.size(), mark) == 0;
+}
+
+// Turns every "/" of `text` into "\", eight bytes at a time: the host paths of a deep walk are
+// long, and a byte-by-byte loop over them showed in its profile.
+void SwapSeparators(char* text, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        // Bit 7 of each byte of `slash` is set exactly where the byte is "/": a zero byte of
+        // `diff` is the only one for which neither the sum nor `diff` itself has it.
+        const std::uint64_t diff = word ^ (kOnes * '/');
+        const std::uint64_t slash = ~(((diff & kLow) + kLow) | diff) & ~kLow;
+        word += (slash >> 7) * ('\\' - '/');
+        std::memcpy(text + at, &word, 8);
+    }
+    for (; at < size; ++at)
+        if (text[at] == '/')
+            text[at] = '\\';
 }
 
 } // namespace
@@ -116,6 +139,16 @@ std::string WindowsPathOf(char letter, std::string_view hostPath, std::size_t ro
     if (!below.empty() && below.front() == '/')
         below.remove_prefix(1);
     out.reserve(3 + below.size());
+    if (!ChangesInWindowsForm(below)) {
+        // No name on the way needs an escape: the path is its host form with the separators
+        // swapped, made in one pass however deep it lies.
+        if (!below.empty() && below.back() == '/')
+            below.remove_suffix(1);
+        const std::size_t at = out.size();
+        out += below;
+        SwapSeparators(out.data() + at, below.size());
+        return out;
+    }
     for (std::size_t begin = 0; begin < below.size();) {
         std::size_t end = std::min(below.find('/', begin), below.size());
         if (begin > 0)

@@ -25,7 +25,10 @@ void AppendHostName(std::string& out, std::string_view windowsName);
 // Whether a host name is written otherwise as a Windows name: it holds a "\" or a byte that
 // may begin either mark. Most names do not, and are taken as they are.
 inline bool ChangesInWindowsForm(std::string_view hostName) {
-    return hostName.find_first_of("\\\xEF") != std::string_view::npos;
+    // Two searches of one byte each, which the C library does many bytes at a time, where a
+    // search for either byte tests every byte against both: paths of a deep walk are long.
+    return hostName.find('\\') != std::string_view::npos ||
+           hostName.find('\xEF') != std::string_view::npos;
 }
 // Appends the Windows form of one host name to `out`.
 void AppendWindowsName(std::string& out, std::string_view hostName);

@@ -66,6 +66,7 @@ bool KeptFolders::End() {
     if (depth_ == 0 || --depth_ > 0)
         return false;
     byPath_.clear();
+    byHost_.clear();
     folders_.clear();
     others_ = 0;
     stale_ = false;
@@ -77,6 +78,9 @@ const ScopedFolder* KeptFolders::Find(std::string_view windows) {
 }
 
 const ScopedFolder* KeptFolders::Lookup(std::string_view windows) {
+    // The calls of a routine come folder by folder: most are in the folder used last.
+    if (!folders_.empty() && folders_.front().windows == windows)
+        return &folders_.front();
     auto found = byPath_.find(windows);
     if (found == byPath_.end())
         return nullptr;
@@ -220,16 +224,32 @@ void KeptFolders::Keep(ScopedFolder folder) {
     if (kept != byPath_.end()) {
         // A root named once more follows links only if both namings let it; a root kept again
         // by a reading keeps what its naming said.
-        const ScopedFolder& before = *kept->second;
+        ScopedFolder& before = *kept->second;
         if (before.root)
             folder.linksFollowed = before.linksFollowed && (!folder.root || folder.linksFollowed);
         folder.root = folder.root || before.root;
         if (!folder.ownNames)
-            folder.ownNames = std::move(kept->second->ownNames);
+            folder.ownNames = std::move(before.ownNames);
+        if (folder.host == before.host && folder.letter == before.letter &&
+            folder.rootLength == before.rootLength) {
+            // The same folder kept again, as every reading of a kept folder keeps it: its entry
+            // takes the new handle and comes first, and its paths and index entries stay.
+            if (folder.root && !before.root)
+                --others_;
+            before.fd = std::move(folder.fd);
+            before.root = folder.root;
+            before.linksFollowed = folder.linksFollowed;
+            before.ownNames = std::move(folder.ownNames);
+            folders_.splice(folders_.begin(), folders_, kept->second);
+            return;
+        }
         Drop(kept->second);
     }
+    if (folder.foldedHost.empty())
+        folder.foldedHost = FoldCase(folder.host);
     folders_.push_front(std::move(folder));
     byPath_.emplace(folders_.front().windows, folders_.begin());
+    byHost_.emplace(folders_.front().foldedHost, folders_.begin());
     if (!folders_.front().root)
         ++others_;
     // The least recently used folder that is no root goes; a root stays until it is removed.
@@ -246,22 +266,41 @@ void KeptFolders::Keep(ScopedFolder folder) {
 
 void KeptFolders::Drop(Folders::iterator folder) {
     byPath_.erase(folder->windows);
+    auto [first, last] = byHost_.equal_range(folder->foldedHost);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == folder) {
+            byHost_.erase(it);
+            break;
+        }
+    }
     if (!folder->root)
         --others_;
     folders_.erase(folder);
 }
 
 void KeptFolders::Forget(std::string_view host) {
-    // Without regard to case: a file system that ignores case (FAT) removes "SUB" when asked
-    // for "sub", and forgetting a folder too many costs only its next lookup.
-    for (auto it = folders_.begin(); it != folders_.end();) {
-        std::string_view kept(it->host);
-        const std::size_t end = kept.find('/', std::min(host.size(), kept.size()));
-        auto next = std::next(it);
-        if (host == "/" || EqualsNoCase(kept.substr(0, end), host))
-            Drop(it);
-        it = next;
+    if (host == "/") {
+        while (!folders_.empty())
+            Drop(folders_.begin());
+        return;
     }
+    // Without regard to case: a file system that ignores case (FAT) removes "SUB" when asked
+    // for "sub", and forgetting a folder too many costs only its next lookup. The folder itself
+    // is one key; what lies below it sorts from its path and "/" up to its path and the byte
+    // after "/", which no other path does.
+    const std::string folded = FoldCase(host);
+    std::vector<Folders::iterator> gone;
+    const auto collect = [&](auto first, auto last) {
+        for (; first != last; ++first)
+            gone.push_back(first->second);
+    };
+    auto [same, afterSame] = byHost_.equal_range(folded);
+    collect(same, afterSame);
+    const std::string below = folded + '/';
+    const std::string beyond = folded + static_cast<char>('/' + 1);
+    collect(byHost_.lower_bound(below), byHost_.lower_bound(beyond));
+    for (Folders::iterator folder : gone)
+        Drop(folder);
 }
 
 } // namespace tavix

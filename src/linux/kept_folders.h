@@ -12,9 +12,11 @@
 #include "linux/resolved_path.h"
 #include "linux/unique_fd.h"
 #include "services/file_system.h"
+#include "text/text.h"
 
 #include <cstddef>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,8 @@ struct ScopedFolder {
     // A root whose caller lists the links in it as what they point to (ScopeLinks::Followed);
     // the folders below it are still opened without following one.
     bool linksFollowed = false;
+    // `host` folded, the key under which a removal finds it with what lies below it.
+    std::string foldedHost;
 };
 
 // Whether a Windows path is a plain one from a drive's root: a designator, "\" and names
@@ -127,7 +131,11 @@ private:
     Folders folders_; // the most recently used first
     // Each kept folder by its Windows path (a view of the folder's own string), for the lookup
     // that every call inside a scope makes; and how many of them are no root.
-    std::unordered_map<std::string_view, Folders::iterator> byPath_;
+    std::unordered_map<std::string_view, Folders::iterator, PathHash> byPath_;
+    // Each kept folder by its folded host path (a view of its own foldedHost), in order: a
+    // folder and everything below it are one range, so a removal forgets them without a look
+    // at the others. A root kept under two spellings is there twice.
+    std::multimap<std::string_view, Folders::iterator> byHost_;
     std::size_t others_ = 0;
     std::size_t mostOthers_ = kMostKept; // set by the outermost Begin
 };

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -21,7 +22,13 @@ namespace tavix {
 // (file_system.h), so a name not among them is free without a look at the disk: a tree copy
 // asks that of every folder and file it makes. A name removed again stays among them, which
 // only sends its next check the long way.
-using OwnNames = std::unordered_set<std::string>;
+struct OwnNames {
+    std::unordered_set<std::string> names;
+    // The folder's stat as its first check took it through the kept handle, for the checks
+    // after it that need only which folder it is: the handle holds the one folder the scope
+    // made, whose device and inode never change (its other fields are not kept up to date).
+    std::optional<struct stat> folder;
+};
 
 // When the entry exists, `host` is its path as spelled on disk; otherwise the path of its folder
 // as spelled on disk and the last name as the caller spelled it.

@@ -1,6 +1,8 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <locale.h>
 #include <numeric>
@@ -151,8 +153,33 @@ std::u32string DecodeLossless(std::string_view text) {
 }
 
 std::string FoldCase(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    // Names and paths are mostly ASCII: such a text is folded eight bytes at a time (the paths
+    // of a deep walk are long); only another text goes character by character.
+    std::string out(text);
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::uint64_t seen = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= out.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, out.data() + at, 8);
+        seen |= word;
+        // Bit 7 of each byte of low + 0x3F is set from 'A' on, of low + 0x25 beyond 'Z'; no sum
+        // carries into the next byte.
+        const std::uint64_t low = word & ~kHighBits;
+        const std::uint64_t upper =
+            (low + 0x3F3F3F3F3F3F3F3FULL) & ~(low + 0x2525252525252525ULL) & ~word & kHighBits;
+        word |= upper >> 2;
+        std::memcpy(out.data() + at, &word, 8);
+    }
+    for (; at < out.size(); ++at) {
+        const auto b = static_cast<unsigned char>(out[at]);
+        seen |= b;
+        if (b >= 'A' && b <= 'Z')
+            out[at] = static_cast<char>(b + 32);
+    }
+    if ((seen & kHighBits) == 0)
+        return out;
+    out.clear();
     for (std::size_t i = 0; i < text.size();) {
         unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {

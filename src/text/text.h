@@ -3,6 +3,8 @@
 // listing order. Texts are UTF-8 where they are valid; bytes that are not valid UTF-8 are kept
 // and compared as they are.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,16 @@ bool IsRootOf(std::string_view path, std::string_view drive);
 
 // Case folding: each UTF-8 character mapped to its simple lower-case form; other bytes kept.
 std::string FoldCase(std::string_view text);
+// A hash of a path for the tables keyed by whole paths: its length and its last 64 bytes, where
+// the paths of one tree differ, so that a lookup deep in a tree does not read the whole path
+// (paths that differ only further up share a hash, and are told apart by their comparison).
+struct PathHash {
+    std::size_t operator()(std::string_view path) const {
+        constexpr std::size_t kTail = 64;
+        const std::string_view tail = path.substr(path.size() > kTail ? path.size() - kTail : 0);
+        return std::hash<std::string_view>{}(tail) ^ (path.size() * 0x9E3779B97F4A7C15ULL);
+    }
+};
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // A stricter folding, for names on a file system that ignores case: each character mapped to
 // its simple upper-case form, as FAT and exFAT compare names, and that folded as FoldCase folds

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace tavix {
@@ -77,6 +81,45 @@ TEST(FolderNames, ServiceFindsAFileMadeBetweenTwoCopies) {
     EXPECT_TRUE(tree.Exists("dst/a.txt"));
     EXPECT_FALSE(tree.Exists("dst/b.txt"));
     EXPECT_EQ(tree.Read("dst/B.TXT"), "new");
+}
+
+// How many inotify instances this process holds: each costs a wait for the kernel's grace
+// period when it is closed.
+int InotifyInstances() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify")
+            ++count;
+    }
+    return count;
+}
+
+// A small folder asked twice for the same missing name (a copy's existence test, then the
+// copy's own check) is read each time and gets no index; asked for a second name, it is being
+// filled, and its index answers from then on, a name made behind its back included.
+TEST(FolderNames, OnlyAFolderBeingFilledGetsAnIndex) {
+    TempTree tree;
+    tree.Make({"small/a"});
+    const std::string folder = tree.Host("small");
+    struct statfs fs {};
+    ASSERT_EQ(statfs(folder.c_str(), &fs), 0);
+    constexpr unsigned long kOverlay = 0x794C7630, kFuse = 0x65735546, kNfs = 0x6969;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type == kOverlay || type == kFuse || type == kNfs)
+        GTEST_SKIP() << "the temporary folder's file system is read at every lookup, indexed never";
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    FolderNames names;
+    const int before = InotifyInstances();
+    for (int ask = 0; ask < 2; ++ask)
+        EXPECT_EQ(names.PresenceOf(folder, "new.txt", st), FolderNames::Presence::Free);
+    EXPECT_EQ(InotifyInstances(), before);
+    EXPECT_EQ(names.PresenceOf(folder, "other.txt", st), FolderNames::Presence::Free);
+    EXPECT_EQ(InotifyInstances(), before + 1);
+    tree.Write("small/NEW.TXT", "");
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(names.PresenceOf(folder, "new.txt", st), FolderNames::Presence::Taken);
 }
 
 } // namespace

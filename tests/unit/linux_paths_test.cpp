@@ -65,6 +65,26 @@ TEST(WindowsPathOf, LowerCaseDesignatorAndStandInForBackslash) {
     EXPECT_EQ(WindowsPathOf('d', "/x", 1), "d:\\x");
 }
 
+// Every separator of a long path turns into "\\", wherever it falls, and only the separators:
+// the bytes next to "/" in value, "." and "0", and bytes beyond ASCII stay as they are.
+TEST(WindowsPathOf, SwapsEverySeparatorOfALongPath) {
+    struct Case {
+        const char* name;
+        std::string host;
+        std::string windows;
+    };
+    const Case cases[] = {
+        {"names of every length from one", "/r/a/bb/ccc/dddd/eeeee/ffffff/ggggggg/hhhhhhhh/i",
+         "c:\\a\\bb\\ccc\\dddd\\eeeee\\ffffff\\ggggggg\\hhhhhhhh\\i"},
+        {"bytes around the separator's", "/r/.0/..00/x.y0z/\xC3\xA9t\xC3\xA9/\xff\x7f/end",
+         "c:\\.0\\..00\\x.y0z\\\xC3\xA9t\xC3\xA9\\\xff\x7f\\end"},
+        {"separators side by side", "/r/a//b///c", "c:\\a\\\\b\\\\\\c"},
+        {"one slash at the end", "/r/level001/level002/", "c:\\level001\\level002"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowsPathOf('c', c.host, 2), c.windows) << c.name;
+}
+
 class Resolution : public testing::Test {
 protected:
     TempTree tree;

@@ -33,6 +33,26 @@ TEST(CaseFolding, FoldsUnicodeAndKeepsInvalidBytes) {
     EXPECT_EQ(FoldCase("AB\xff"), "ab\xff");
 }
 
+// Only A to Z change among the ASCII bytes, wherever they stand in a long path, and a letter
+// beyond ASCII far into one is folded too.
+TEST(CaseFolding, FoldsEveryPlaceOfALongPath) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string folded;
+    };
+    const Case cases[] = {
+        {"the bytes around the letters", "@AZ[`az{\x7f@AZ[`az{", "@az[`az{\x7f@az[`az{"},
+        {"a tail shorter than a word", "C:\\DIR\\A.TXT", "c:\\dir\\a.txt"},
+        {"non-ASCII after a long ASCII start", "C:\\LEVEL001\\LEVEL002\\\xc3\x89T\xc3\x89",
+         "c:\\level001\\level002\\\xc3\xa9t\xc3\xa9"},
+        {"an invalid byte in the middle", "ABCDEFGH\xffIJKLMNOP", "abcdefgh\xffijklmnop"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FoldCase(c.text), c.folded) << c.name;
+}
+
 // Names one to a file system that compares them upper-cased, as FAT and exFAT do, come out equal,
 // and so do names one to FoldCase; names of other letters stay apart.
 TEST(CaseFolding, FullFoldingJoinsWhatEitherComparisonJoins) {
