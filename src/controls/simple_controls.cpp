@@ -17,10 +17,4 @@ void TextBox::SetText(std::string text) {
     Raise(Change);
 }
 
-void TextBox::UserEdit(std::string text) {
-    if (readOnly)
-        return;
-    SetText(std::move(text));
-}
-
 } // namespace tavix

@@ -45,7 +45,10 @@ public:
     void SetText(std::string text);
     // The user edits the box so that it holds `text`: the same as an assignment, unless the box
     // is locked, which takes no typing (code may still set its text).
-    void UserEdit(std::string text);
+    void UserEdit(std::string text) {
+        if (!readOnly)
+            SetText(std::move(text));
+    }
 
     bool multiLine = false;
     bool readOnly = false;
