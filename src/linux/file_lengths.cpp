@@ -8,7 +8,6 @@
 #include "linux/host_names.h"
 #include "linux/linux_state.h"
 #include "linux/unique_fd.h"
-#include "text/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,19 +85,7 @@ LinuxFileSystem::FileLens(const std::string& folder, const std::vector<std::stri
             // FileLen tells what is wrong, name by name.
         }
     }
-    std::string path = JoinPath(folder, "");
-    const std::size_t nameAt = path.size();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (lengths[i])
-            continue;
-        path.replace(nameAt, std::string::npos, names[i]);
-        try {
-            lengths[i] = FileLen(path);
-        } catch (const Error& error) {
-            if (error.Kind() != ErrorKind::NotAFile)
-                throw;
-        }
-    }
+    FileLensOneByOne(folder, names, lengths);
     return lengths;
 }
 

@@ -206,6 +206,13 @@ public:
     // replaced a file.
     virtual std::vector<std::string> FinishMoves() { return {}; }
     virtual void EndFolderScope() {}
+
+protected:
+    // Reads by FileLen, in order, the length of every name that has none in `lengths` yet: what
+    // FileLens does for all of them, and what a service that read some side by side leaves to
+    // it, so that figures and failures stay FileLen's.
+    void FileLensOneByOne(const std::string& folder, const std::vector<std::string_view>& names,
+                          std::vector<std::optional<std::uint64_t>>& lengths);
 };
 
 // Holds a folder scope of a service for as long as it lives, ending it on every way out.
