@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -31,32 +30,7 @@ struct DirEntry {
 
 class DirEntries {
 public:
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = DirEntry;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = DirEntry;
-
-        Iterator() = default;
-        Iterator(const DirEntries* entries, std::size_t at) : entries_(entries), at_(at) {}
-        DirEntry operator*() const { return (*entries_)[at_]; }
-        Iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++at_;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-    private:
-        const DirEntries* entries_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using Iterator = PlaceIterator<DirEntries, DirEntry>;
 
     std::size_t size() const { return kinds_.size(); }
     bool empty() const { return kinds_.empty(); }

@@ -11,34 +11,38 @@
 
 namespace tavix {
 
+// Walks a list that answers by place (`list[i]`), from one place to the next; what it yields
+// is made afresh at every step, as the list makes it.
+template <typename List, typename Value> class PlaceIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    PlaceIterator() = default;
+    PlaceIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
+    Value operator*() const { return (*list_)[at_]; }
+    PlaceIterator& operator++() {
+        ++at_;
+        return *this;
+    }
+    PlaceIterator operator++(int) {
+        PlaceIterator before = *this;
+        ++at_;
+        return before;
+    }
+    bool operator==(const PlaceIterator& other) const { return at_ == other.at_; }
+
+private:
+    const List* list_ = nullptr;
+    std::size_t at_ = 0;
+};
+
 class NameList {
 public:
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = std::string_view;
-
-        Iterator() = default;
-        Iterator(const NameList* list, std::size_t at) : list_(list), at_(at) {}
-        std::string_view operator*() const { return (*list_)[at_]; }
-        Iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++at_;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-    private:
-        const NameList* list_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using Iterator = PlaceIterator<NameList, std::string_view>;
 
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
