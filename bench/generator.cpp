@@ -178,15 +178,22 @@ void MakeTree(const fs::path& root) {
             WriteFile(folder.path / Numbered("file%05zu.dat", n), sizes[n], 2'000'000 + n);
 }
 
+// `count` folders side by side, named by `nameFormat`, one small file in each; `seed` makes
+// the sizes and contents of each set its own.
+void MakeSideBySide(const fs::path& root, std::size_t count, const char* nameFormat,
+                    std::uint64_t seed) {
+    Random random(seed);
+    fs::create_directory(root);
+    for (std::size_t i = 0; i < count; ++i) {
+        fs::path dir = root / Numbered(nameFormat, i);
+        fs::create_directory(dir);
+        WriteFile(dir / "item.dat", random.Below(4 * KiB + 1), seed * 1'000'000 + i);
+    }
+}
+
 // 5,000 folders side by side, one small file in each.
 void MakeSubfolders(const fs::path& root) {
-    Random random(3);
-    fs::create_directory(root);
-    for (std::size_t i = 0; i < 5'000; ++i) {
-        fs::path dir = root / Numbered("sub%04zu", i);
-        fs::create_directory(dir);
-        WriteFile(dir / "item.dat", random.Below(4 * KiB + 1), 3'000'000 + i);
-    }
+    MakeSideBySide(root, 5'000, "sub%04zu", 3);
 }
 
 // 2,000 files of the tree's mixed sizes in one folder.
@@ -248,13 +255,7 @@ void MakeChain(const fs::path& root) {
 
 // 50,000 folders side by side, one small file in each.
 void MakeWide(const fs::path& root) {
-    Random random(7);
-    fs::create_directory(root);
-    for (std::size_t i = 0; i < 50'000; ++i) {
-        fs::path dir = root / Numbered("sub%05zu", i);
-        fs::create_directory(dir);
-        WriteFile(dir / "item.dat", random.Below(4 * KiB + 1), 7'000'000 + i);
-    }
+    MakeSideBySide(root, 50'000, "sub%05zu", 7);
 }
 
 // Makes each part under root unless the stamp says this version of all of them is there; the
