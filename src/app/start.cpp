@@ -184,34 +184,31 @@ void Start::BindNavigation(Pane& pane) {
             pane.drive.SetDrive(pane.dir.Path());
         }
     };
-    auto cannotAccess = [this] {
-        dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation, kErrorTitle);
-    };
     // A new folder: the file list follows, the pattern goes back to "*.*", the selection line
     // is recomputed, and so is the free space, since a folder of a drive may lie on another file
     // system mounted below its root. Nothing is undone on a failure: the directory list stays in
     // the new folder while the file list may still show the one before, which stays the pane's
     // folder.
-    pane.dir.Change = [this, &pane, cannotAccess] {
+    pane.dir.Change = [this, &pane] {
         try {
             pane.files.SetPath(pane.dir.Path());
             pane.pattern.SetText("*.*");
             ShowSelection(pane, fs_);
             ShowFreeSpace(pane, fs_);
         } catch (const Error&) {
-            cannotAccess();
+            ShowCannotAccess();
         }
     };
     // A folder that cannot be opened, by a double click or by Enter, leaves the list where it
     // was; the pane goes on as before.
-    pane.dir.OpenFailed = cannotAccess;
-    pane.dir.KeyPress = [&pane, cannotAccess](int charCode) {
+    pane.dir.OpenFailed = [this] { ShowCannotAccess(); };
+    pane.dir.KeyPress = [this, &pane](int charCode) {
         if (charCode != kKeyEnter)
             return;
         try {
             pane.dir.SetPath(pane.dir.List(pane.dir.ListIndex()));
         } catch (const Error&) {
-            cannotAccess();
+            ShowCannotAccess();
         }
     };
     // Every edit of the pattern re-filters the list; failures are ignored step by step.
@@ -244,6 +241,10 @@ void Start::OnLoad() {
     dfreespace = sfreespace;
 }
 
+void Start::ShowCannotAccess() {
+    dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation, kErrorTitle);
+}
+
 void Start::OpenStartFolder() {
     // The list first, so that the drive selector finds its drive already open there.
     try {
@@ -251,7 +252,7 @@ void Start::OpenStartFolder() {
         Drive1.SetDrive(Dir1.Path());
     } catch (const Error&) {
         // The pane stays at the current directory, as after any folder it cannot open.
-        dialogs_.MessageBox("Cannot access directory.", MessageStyle::OkInformation, kErrorTitle);
+        ShowCannotAccess();
     }
 }
 

@@ -87,6 +87,8 @@ private:
     void BindNavigation(Pane& pane);
     void OnLoad();
     void OpenStartFolder();
+    // The message of every way of opening a folder that failed.
+    void ShowCannotAccess();
     void ToggleSystemFiles();
 
     Pane source_;

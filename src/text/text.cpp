@@ -5,7 +5,6 @@
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
-#include <numeric>
 
 namespace tavix {
 
