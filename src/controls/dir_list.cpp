@@ -51,7 +51,8 @@ std::vector<std::string> DirList::Subdirs(const DirEntries& entries) const {
 DirList::Cached DirList::Read(const std::string& path, bool useCache) {
     // Only a folder read before needs its stamp asked for; a reading brings its own.
     auto it = cache_.find(path);
-    if (useCache && it != cache_.end() && it->second.listing.stamp.SameAs(fs_.StampOf(path))) {
+    if (useCache && it != cache_.end() &&
+        (holds_ > 0 || it->second.listing.stamp.SameAs(fs_.StampOf(path)))) {
         // The least recently used folder goes first: a parent that the walker comes back to
         // at every descent stays, however many subfolders it has.
         cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
@@ -60,9 +61,9 @@ DirList::Cached DirList::Read(const std::string& path, bool useCache) {
     Listing listing = fs_.ReadDirectory(path, EntryFilter::Folders);
     Cached fresh{listing.stamp, std::move(listing.path),
                  std::make_shared<const std::vector<std::string>>(Subdirs(listing.entries))};
-    if (fresh.stamp.settled) {
+    if (fresh.stamp.settled || holds_ > 0) {
         if (it == cache_.end()) {
-            if (cacheOrder_.size() == kCacheFolders) {
+            if (cacheOrder_.size() >= (holds_ > 0 ? kHeldFolders : kCacheFolders)) {
                 cache_.erase(cacheOrder_.front());
                 cacheOrder_.pop_front();
             }
@@ -74,6 +75,23 @@ DirList::Cached DirList::Read(const std::string& path, bool useCache) {
         }
     }
     return fresh;
+}
+
+void DirList::HoldReadings() {
+    ++holds_;
+}
+
+void DirList::ReleaseReadings() {
+    if (holds_ == 0 || --holds_ > 0)
+        return;
+    for (auto it = cacheOrder_.begin(); it != cacheOrder_.end();) {
+        if (cache_.size() > kCacheFolders || !cache_.at(*it).listing.stamp.settled) {
+            cache_.erase(*it);
+            it = cacheOrder_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void DirList::SetPath(std::string_view path) {

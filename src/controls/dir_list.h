@@ -50,6 +50,17 @@ public:
     // Re-reads the subfolders of the open folder.
     void Refresh();
 
+    // While a tree routine walks a tree, the routine changes none of the tree's folders: it
+    // makes folders only in a target outside the tree, and removes them only after its walks.
+    // For that long the list answers each folder it has read from that reading, without asking
+    // for the folder's stamp, and keeps every reading, settled or not, up to kHeldFolders: the
+    // walker opens a parent again at every descent, and a second walk passes every folder again.
+    // A change that someone else makes meanwhile is seen as late as a walk that reads each
+    // folder once would see it. Holds nest; the last release forgets every reading that had not
+    // settled, which no stamp can vouch for afterwards.
+    void HoldReadings();
+    void ReleaseReadings();
+
     // The user opens entry i (a double click): Path becomes List(i). A folder that cannot be
     // opened (unreadable, or gone since the list was read) leaves the list as it was and raises
     // OpenFailed, where one is bound; without one the failure is thrown.
@@ -89,6 +100,8 @@ private:
     std::unordered_map<char, std::string> lastOnDrive_;
 
     static constexpr std::size_t kCacheFolders = 256;
+    static constexpr std::size_t kHeldFolders = 65536;
+    int holds_ = 0;
     struct CacheEntry {
         Cached listing;
         std::list<std::string>::iterator order;

@@ -25,6 +25,20 @@ namespace tavix {
 
 namespace {
 
+// A routine's walks trust the lister's readings of the tree for as long as the routine runs
+// (DirList::HoldReadings): none of the routines changes a folder of the tree it walks before its
+// walks are over, and the callers never give a target inside the tree.
+class ReadingsHeld {
+public:
+    explicit ReadingsHeld(DirList& dirs) : dirs_(dirs) { dirs_.HoldReadings(); }
+    ~ReadingsHeld() { dirs_.ReleaseReadings(); }
+    ReadingsHeld(const ReadingsHeld&) = delete;
+    ReadingsHeld& operator=(const ReadingsHeld&) = delete;
+
+private:
+    DirList& dirs_;
+};
+
 // A folder's path with its separator, to which one name after another is appended, so that a
 // folder of many files builds each file's path in one buffer.
 class NamesIn {
@@ -126,6 +140,7 @@ void FinishMoves(FileSystem& fs) {
 
 double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, FileList& files) {
     FolderScope scope(fs, {path});
+    ReadingsHeld held(dirs);
     std::uint64_t total = 0;
     ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
@@ -139,6 +154,7 @@ double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, File
 void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files) {
     FolderScope scope(fs, {sourceRoot, targetRoot});
+    ReadingsHeld held(dirs);
     ForEachFileMapped(
         fs, sourceRoot, targetRoot, dirs, files, FileCalls::Copies,
         [&](const std::string& from, const std::string& to) { fs.FileCopy(from, to); });
@@ -150,6 +166,7 @@ void CopyTree(FileSystem& fs, const std::string& sourceRoot, const std::string& 
 void MoveTree(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
               DirList& dirs, FileList& files, ListBox& scratch) {
     FolderScope scope(fs, {sourceRoot, targetRoot});
+    ReadingsHeld held(dirs);
     try {
         ForEachFileMapped(
             fs, sourceRoot, targetRoot, dirs, files, FileCalls::Renames,
@@ -175,6 +192,7 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
         return;
     }
     FolderScope scope(fs, {path});
+    ReadingsHeld held(dirs);
     WorkProgress& progress = fs.Progress();
     ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);

@@ -19,8 +19,8 @@ void RefuseWriteProtected(int atFd, const char* atPath, const struct stat& st,
         throw Error(ErrorKind::AccessDenied, windowsPath, "write-protected");
     // The owner's right to write is the owner's bit alone, whatever access lists the file has,
     // and root's is its privilege: only the others need the kernel's check, one call more for
-    // every file of a tree.
-    const uid_t me = geteuid();
+    // every file of a tree. The program never changes its user, so it asks for it once.
+    static const uid_t me = geteuid();
     if (me == 0 || (st.st_uid == me && (st.st_mode & S_IWUSR) != 0))
         return;
     if (faccessat(atFd, atPath, W_OK, AT_EACCESS) != 0)

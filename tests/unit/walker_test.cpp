@@ -120,5 +120,27 @@ TEST_F(WalkerTest, LeavesOutLinksToFolders) {
     EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A"}));
 }
 
+// A tree routine holds the lister's readings while it walks: a second walk, or a parent opened
+// again at each descent, is answered from the first reading, whatever happened to the folder
+// since; the list reads afresh only when asked to refresh, and once the hold is released.
+TEST_F(WalkerTest, HeldReadingsAnswerUntilTheHoldIsReleased) {
+    drive.Make({"R/A/"});
+    lister.HoldReadings();
+    EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A"}));
+    drive.Make({"R/B/", "R/A/A1/"});
+    EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A"}));
+
+    lister.HoldReadings(); // holds nest: the inner release still holds
+    lister.ReleaseReadings();
+    EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A"}));
+    lister.SetPath("c:\\R");
+    lister.Refresh();
+    EXPECT_EQ(lister.ListCount(), 2);
+
+    lister.ReleaseReadings();
+    EXPECT_EQ(Walk("c:\\R"),
+              (std::vector<std::string>{"c:\\R", "c:\\R\\A", "c:\\R\\A\\A1", "c:\\R\\B"}));
+}
+
 } // namespace
 } // namespace tavix
