@@ -67,6 +67,7 @@ bool KeptFolders::End() {
         return false;
     byPath_.clear();
     byHost_.clear();
+    hostsIndexed_ = false;
     folders_.clear();
     others_ = 0;
     stale_ = false;
@@ -245,11 +246,10 @@ void KeptFolders::Keep(ScopedFolder folder) {
         }
         Drop(kept->second);
     }
-    if (folder.foldedHost.empty())
-        folder.foldedHost = FoldCase(folder.host);
     folders_.push_front(std::move(folder));
     byPath_.emplace(folders_.front().windows, folders_.begin());
-    byHost_.emplace(folders_.front().foldedHost, folders_.begin());
+    if (hostsIndexed_)
+        IndexHost(folders_.begin());
     if (!folders_.front().root)
         ++others_;
     // The least recently used folder that is no root goes; a root stays until it is removed.
@@ -266,16 +266,32 @@ void KeptFolders::Keep(ScopedFolder folder) {
 
 void KeptFolders::Drop(Folders::iterator folder) {
     byPath_.erase(folder->windows);
-    auto [first, last] = byHost_.equal_range(folder->foldedHost);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == folder) {
-            byHost_.erase(it);
-            break;
+    if (hostsIndexed_) {
+        auto [first, last] = byHost_.equal_range(folder->foldedHost);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == folder) {
+                byHost_.erase(it);
+                break;
+            }
         }
     }
     if (!folder->root)
         --others_;
     folders_.erase(folder);
+}
+
+void KeptFolders::IndexHost(Folders::iterator folder) {
+    if (folder->foldedHost.empty())
+        folder->foldedHost = FoldCase(folder->host);
+    byHost_.emplace(folder->foldedHost, folder);
+}
+
+void KeptFolders::IndexHosts() {
+    if (hostsIndexed_)
+        return;
+    for (auto it = folders_.begin(); it != folders_.end(); ++it)
+        IndexHost(it);
+    hostsIndexed_ = true;
 }
 
 void KeptFolders::Forget(std::string_view host) {
@@ -288,6 +304,7 @@ void KeptFolders::Forget(std::string_view host) {
     // for "sub", and forgetting a folder too many costs only its next lookup. The folder itself
     // is one key; what lies below it sorts from its path and "/" up to its path and the byte
     // after "/", which no other path does.
+    IndexHosts();
     const std::string folded = FoldCase(host);
     std::vector<Folders::iterator> gone;
     const auto collect = [&](auto first, auto last) {

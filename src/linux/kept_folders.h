@@ -39,7 +39,8 @@ struct ScopedFolder {
     // A root whose caller lists the links in it as what they point to (ScopeLinks::Followed);
     // the folders below it are still opened without following one.
     bool linksFollowed = false;
-    // `host` folded, the key under which a removal finds it with what lies below it.
+    // `host` folded, the key under which a removal finds it with what lies below it; empty
+    // until a removal in the scope needs it.
     std::string foldedHost;
 };
 
@@ -134,8 +135,13 @@ private:
     std::unordered_map<std::string_view, Folders::iterator, PathHash> byPath_;
     // Each kept folder by its folded host path (a view of its own foldedHost), in order: a
     // folder and everything below it are one range, so a removal forgets them without a look
-    // at the others. A root kept under two spellings is there twice.
+    // at the others. A root kept under two spellings is there twice. Only a removal needs it,
+    // and a copy removes nothing: it is made at a scope's first removal (IndexHosts) and kept
+    // from then on.
     std::multimap<std::string_view, Folders::iterator> byHost_;
+    bool hostsIndexed_ = false;
+    void IndexHost(Folders::iterator folder);
+    void IndexHosts();
     std::size_t others_ = 0;
     std::size_t mostOthers_ = kMostKept; // set by the outermost Begin
 };
