@@ -67,9 +67,27 @@ TEST(KeptFolders, ForgettingAFolderForgetsWhatLiesBelowItAndNothingElse) {
     for (const Expected& e : expected)
         EXPECT_EQ(kept.Find(e.windows) != nullptr, e.kept) << e.windows;
 
-    // A folder kept again after its removal is kept as any other, and the root forgets all.
-    KeepAll(kept, {{"c:\\Old", "/t/Old"}});
+    // A folder kept again after its removal is kept as any other, and forgotten as any other by
+    // the next removal; so are more folders than the scope keeps, of which the oldest were let
+    // go in between.
+    KeepAll(kept, {{"c:\\Old", "/t/Old"}, {"c:\\Old\\Again", "/t/Old/Again"}});
     EXPECT_NE(kept.Find("c:\\Old"), nullptr);
+    std::vector<std::string> windows;
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 100; ++i) {
+        windows.push_back("c:\\Many\\" + std::to_string(i));
+        hosts.push_back("/t/Many/" + std::to_string(i));
+    }
+    std::vector<KeptCase> many;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        many.push_back({windows[i].c_str(), hosts[i].c_str()});
+    KeepAll(kept, many);
+    KeepAll(kept, {{"c:\\Many-2", "/t/Many-2"}});
+    kept.Forget("/t/old");
+    kept.Forget("/t/many");
+    for (const char* gone : {"c:\\Old", "c:\\Old\\Again", "c:\\Many\\99"})
+        EXPECT_EQ(kept.Find(gone), nullptr) << gone;
+    EXPECT_NE(kept.Find("c:\\Many-2"), nullptr);
     kept.Forget("/");
     for (const char* windows : {"c:\\Ol", "c:\\Old", "c:\\Old2", "c:\\Older\\Sub"})
         EXPECT_EQ(kept.Find(windows), nullptr) << windows;
