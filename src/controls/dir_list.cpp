@@ -48,33 +48,43 @@ std::vector<std::string> DirList::Subdirs(const DirEntries& entries) const {
     return names;
 }
 
-DirList::Cached DirList::Read(const std::string& path, bool useCache) {
+const DirList::Cached& DirList::Read(std::string_view path, bool useCache) {
     // Only a folder read before needs its stamp asked for; a reading brings its own.
     auto it = cache_.find(path);
     if (useCache && it != cache_.end() &&
-        (holds_ > 0 || it->second.listing.stamp.SameAs(fs_.StampOf(path)))) {
+        (holds_ > 0 || it->second.listing.stamp.SameAs(fs_.StampOf(it->first)))) {
         // The least recently used folder goes first: a parent that the walker comes back to
         // at every descent stays, however many subfolders it has.
         cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
         return it->second.listing;
     }
-    Listing listing = fs_.ReadDirectory(path, EntryFilter::Folders);
+    Listing listing = fs_.ReadDirectory(std::string(path), EntryFilter::Folders);
     Cached fresh{listing.stamp, std::move(listing.path),
                  std::make_shared<const std::vector<std::string>>(Subdirs(listing.entries))};
-    if (fresh.stamp.settled || holds_ > 0) {
-        if (it == cache_.end()) {
-            if (cacheOrder_.size() >= (holds_ > 0 ? kHeldFolders : kCacheFolders)) {
-                cache_.erase(cacheOrder_.front());
-                cacheOrder_.pop_front();
-            }
-            cacheOrder_.push_back(path);
-            cache_.emplace(path, CacheEntry{fresh, std::prev(cacheOrder_.end())});
-        } else {
-            it->second.listing = fresh;
-            cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
-        }
+    if (!fresh.stamp.settled && holds_ == 0) {
+        fresh_ = std::move(fresh);
+        return fresh_;
     }
-    return fresh;
+    return Remember(path, it, std::move(fresh));
+}
+
+const DirList::Cached& DirList::Remember(std::string_view path, Cache::iterator it,
+                                         Cached reading) {
+    if (it != cache_.end()) {
+        it->second.listing = std::move(reading);
+        cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
+        return it->second.listing;
+    }
+    if (cacheOrder_.size() >= (holds_ > 0 ? kHeldFolders : kCacheFolders))
+        Forget(cache_.find(*cacheOrder_.front()));
+    it = cache_.emplace(std::string(path), CacheEntry{std::move(reading), {}}).first;
+    it->second.order = cacheOrder_.insert(cacheOrder_.end(), &it->first);
+    return it->second.listing;
+}
+
+void DirList::Forget(Cache::iterator entry) {
+    cacheOrder_.erase(entry->second.order);
+    cache_.erase(entry);
 }
 
 void DirList::HoldReadings() {
@@ -84,39 +94,41 @@ void DirList::HoldReadings() {
 void DirList::ReleaseReadings() {
     if (holds_ == 0 || --holds_ > 0)
         return;
-    for (auto it = cacheOrder_.begin(); it != cacheOrder_.end();) {
-        if (cache_.size() > kCacheFolders || !cache_.at(*it).listing.stamp.settled) {
-            cache_.erase(*it);
-            it = cacheOrder_.erase(it);
-        } else {
-            ++it;
-        }
+    for (auto order = cacheOrder_.begin(); order != cacheOrder_.end();) {
+        const auto entry = cache_.find(**order);
+        ++order;
+        if (cache_.size() > kCacheFolders || !entry->second.listing.stamp.settled)
+            Forget(entry);
     }
 }
 
 void DirList::SetPath(std::string_view path) {
-    Cached c;
+    const Cached* c = nullptr;
     if (IsBareDesignator(path)) {
         char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
         auto last = lastOnDrive_.find(letter);
         try {
-            c = Read(last != lastOnDrive_.end() ? last->second : fs_.CurrentDirectory(letter),
-                     true);
+            c = &Read(last != lastOnDrive_.end() ? last->second : fs_.CurrentDirectory(letter),
+                      true);
         } catch (const Error&) {
             if (last == lastOnDrive_.end())
                 throw;
             // The folder we were in is gone: the drive's current directory is the way back.
-            c = Read(fs_.CurrentDirectory(letter), true);
+            c = &Read(fs_.CurrentDirectory(letter), true);
         }
     } else {
-        c = Read(std::string(path), true);
+        c = &Read(path, true);
     }
-    if (!c.path.empty())
-        lastOnDrive_[static_cast<char>(std::tolower(c.path[0]))] = c.path;
-    bool moved = c.path != path_;
-    bool changed = moved || !SameNames(c.subdirs, subdirs_);
-    path_ = std::move(c.path);
-    subdirs_ = std::move(c.subdirs);
+    if (!c->path.empty()) {
+        std::string& last = lastOnDrive_[static_cast<char>(std::tolower(c->path[0]))];
+        if (last != c->path)
+            last = c->path;
+    }
+    bool moved = c->path != path_;
+    bool changed = moved || !SameNames(c->subdirs, subdirs_);
+    if (moved)
+        path_ = c->path;
+    subdirs_ = c->subdirs;
     if (moved)
         listIndex_ = -1;
     if (changed)

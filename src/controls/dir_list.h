@@ -84,9 +84,21 @@ private:
         std::string path;
         SharedNames subdirs;
     };
+    // The keys of the cache, the least recently used first; a key's string lives in the table.
+    using CacheOrder = std::list<const std::string*>;
+    struct CacheEntry {
+        Cached listing;
+        CacheOrder::iterator order;
+    };
+    using Cache = std::unordered_map<std::string, CacheEntry, PathHash, std::equal_to<>>;
+
     // Reads a folder's subfolders, answering from the last reading of a folder whose entries
-    // have not changed since.
-    Cached Read(const std::string& path, bool useCache);
+    // have not changed since. The answer is valid until the next reading.
+    const Cached& Read(std::string_view path, bool useCache);
+    // Keeps a fresh reading of `path` (the entry `it` when the cache has one) as the most
+    // recently used.
+    const Cached& Remember(std::string_view path, Cache::iterator it, Cached reading);
+    void Forget(Cache::iterator entry);
     std::vector<std::string> Subdirs(const DirEntries& entries) const;
     const std::vector<std::string>& Shown() const { return *subdirs_; }
     static bool SameNames(const SharedNames& a, const SharedNames& b) { return a == b || *a == *b; }
@@ -102,12 +114,9 @@ private:
     static constexpr std::size_t kCacheFolders = 256;
     static constexpr std::size_t kHeldFolders = 65536;
     int holds_ = 0;
-    struct CacheEntry {
-        Cached listing;
-        std::list<std::string>::iterator order;
-    };
-    std::unordered_map<std::string, CacheEntry, PathHash> cache_;
-    std::list<std::string> cacheOrder_; // the least recently used first
+    Cache cache_;
+    CacheOrder cacheOrder_;
+    Cached fresh_; // the last reading, when the cache does not keep it
 };
 
 } // namespace tavix

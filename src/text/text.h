@@ -31,6 +31,7 @@ std::string FoldCase(std::string_view text);
 // the paths of one tree differ, so that a lookup deep in a tree does not read the whole path
 // (paths that differ only further up share a hash, and are told apart by their comparison).
 struct PathHash {
+    using is_transparent = void; // a table keyed by strings is searched by views
     std::size_t operator()(std::string_view path) const {
         constexpr std::size_t kTail = 64;
         const std::string_view tail = path.substr(path.size() > kTail ? path.size() - kTail : 0);
