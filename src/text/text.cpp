@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
@@ -151,23 +152,36 @@ std::u32string DecodeLossless(std::string_view text) {
     return out;
 }
 
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The eight bytes at `bytes` as one word, with their ASCII capitals lowered; every other byte,
+// one of 0x80 and above too, stays as it is.
+std::uint64_t LoweredWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    // Bit 7 of each byte of low + 0x3F is set from 'A' on, of low + 0x25 beyond 'Z'; no sum
+    // carries into the next byte.
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t upper =
+        (low + 0x3F3F3F3F3F3F3F3FULL) & ~(low + 0x2525252525252525ULL) & ~word & kHighBits;
+    return word | (upper >> 2);
+}
+
+} // namespace
+
 std::string FoldCase(std::string_view text) {
     // Names and paths are mostly ASCII: such a text is folded eight bytes at a time (the paths
     // of a deep walk are long); only another text goes character by character.
     std::string out(text);
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::uint64_t seen = 0;
     std::size_t at = 0;
     for (; at + 8 <= out.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, out.data() + at, 8);
-        seen |= word;
-        // Bit 7 of each byte of low + 0x3F is set from 'A' on, of low + 0x25 beyond 'Z'; no sum
-        // carries into the next byte.
-        const std::uint64_t low = word & ~kHighBits;
-        const std::uint64_t upper =
-            (low + 0x3F3F3F3F3F3F3F3FULL) & ~(low + 0x2525252525252525ULL) & ~word & kHighBits;
-        word |= upper >> 2;
+        std::uint64_t raw;
+        std::memcpy(&raw, out.data() + at, 8);
+        seen |= raw;
+        const std::uint64_t word = LoweredWord(out.data() + at);
         std::memcpy(out.data() + at, &word, 8);
     }
     for (; at < out.size(); ++at) {
@@ -242,10 +256,31 @@ bool IsAscii(std::string_view text) {
 // Compares two keys byte by byte with their ASCII capitals lowered. A folded key is unchanged by
 // the lowering (folding leaves no capital behind), and an ASCII name lowered is its folding, so
 // the comparison is that of the foldings without a copy of the names of ASCII alone.
+// The first eight bytes of a key lowered, the bytes beyond its end taken for 0, as a number that
+// orders as the bytes do.
+std::uint64_t LoweredPrefix(std::string_view key) {
+    char bytes[8] = {};
+    std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
+    const std::uint64_t word = LoweredWord(bytes);
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap64(word);
+    return word;
+}
+
 int CompareLowered(std::string_view a, std::string_view b) {
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    // Most pairs of a sort differ in their first eight bytes, and tell at one comparison.
+    const std::uint64_t prefixA = LoweredPrefix(a);
+    const std::uint64_t prefixB = LoweredPrefix(b);
+    if (prefixA != prefixB)
+        return prefixA < prefixB ? -1 : 1;
+    // The names of one folder often share a long beginning: it is passed eight bytes at a time,
+    // up to the first word that differs once lowered, in which the bytes then tell.
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    std::size_t i = std::min<std::size_t>(common, 8);
+    while (i + 8 <= common && LoweredWord(a.data() + i) == LoweredWord(b.data() + i))
+        i += 8;
+    for (; i < common; ++i) {
         const auto x = lower(static_cast<unsigned char>(a[i]));
         const auto y = lower(static_cast<unsigned char>(b[i]));
         if (x != y)

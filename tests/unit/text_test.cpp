@@ -101,6 +101,13 @@ TEST(ListingOrder, WithAndWithoutNamesBeyondAscii) {
         {"ASCII alone",
          {"b", "Beta_2", "_", "a", "A1", "beta-1", "B", "a0"},
          {"_", "a", "a0", "A1", "B", "b", "beta-1", "Beta_2"}},
+        // Long names, compared eight bytes at a time: the first eight tie once lowered, and '@'
+        // (just before 'A') and '[' (just after 'Z') are no capitals.
+        {"long names",
+         {"folder_0010b", "FOLDER_0010A", "folder_0002", "Folder_0010a", "folder_@@@@x",
+          "folder_[[[[x", "FOLDER_ZZZZX"},
+         {"folder_0002", "FOLDER_0010A", "Folder_0010a", "folder_0010b", "folder_@@@@x",
+          "folder_[[[[x", "FOLDER_ZZZZX"}},
         // The Kelvin sign folds to "k" and follows it; "A" with diaeresis folds beyond "z", and
         // of its two cases the capital comes first by its bytes.
         {"beyond ASCII",
