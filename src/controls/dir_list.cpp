@@ -52,7 +52,10 @@ const DirList::Cached& DirList::Read(std::string_view path, bool useCache) {
     // Only a folder read before needs its stamp asked for; a reading brings its own.
     auto it = cache_.find(path);
     if (useCache && it != cache_.end() &&
-        (holds_ > 0 || it->second.listing.stamp.SameAs(fs_.StampOf(it->first)))) {
+        ((holds_ > 0 && it->second.heldIn == hold_) ||
+         it->second.listing.stamp.SameAs(fs_.StampOf(it->first)))) {
+        if (holds_ > 0)
+            it->second.heldIn = hold_;
         // The least recently used folder goes first: a parent that the walker comes back to
         // at every descent stays, however many subfolders it has.
         cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
@@ -70,14 +73,16 @@ const DirList::Cached& DirList::Read(std::string_view path, bool useCache) {
 
 const DirList::Cached& DirList::Remember(std::string_view path, Cache::iterator it,
                                          Cached reading) {
+    const std::uint64_t heldIn = holds_ > 0 ? hold_ : 0;
     if (it != cache_.end()) {
         it->second.listing = std::move(reading);
+        it->second.heldIn = heldIn;
         cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
         return it->second.listing;
     }
     if (cacheOrder_.size() >= (holds_ > 0 ? kHeldFolders : kCacheFolders))
         Forget(cache_.find(*cacheOrder_.front()));
-    it = cache_.emplace(std::string(path), CacheEntry{std::move(reading), {}}).first;
+    it = cache_.emplace(std::string(path), CacheEntry{std::move(reading), {}, heldIn}).first;
     it->second.order = cacheOrder_.insert(cacheOrder_.end(), &it->first);
     return it->second.listing;
 }
@@ -88,7 +93,8 @@ void DirList::Forget(Cache::iterator entry) {
 }
 
 void DirList::HoldReadings() {
-    ++holds_;
+    if (holds_++ == 0)
+        ++hold_;
 }
 
 void DirList::ReleaseReadings() {

@@ -7,6 +7,7 @@
 #include "services/file_system.h"
 #include "text/text.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -56,8 +57,9 @@ public:
     // for the folder's stamp, and keeps every reading, settled or not, up to kHeldFolders: the
     // walker opens a parent again at every descent, and a second walk passes every folder again.
     // A change that someone else makes meanwhile is seen as late as a walk that reads each
-    // folder once would see it. Holds nest; the last release forgets every reading that had not
-    // settled, which no stamp can vouch for afterwards.
+    // folder once would see it. A reading made before the hold is trusted once its stamp has
+    // vouched for it. Holds nest; the last release forgets every reading that had not settled,
+    // which no stamp can vouch for afterwards.
     void HoldReadings();
     void ReleaseReadings();
 
@@ -89,6 +91,8 @@ private:
     struct CacheEntry {
         Cached listing;
         CacheOrder::iterator order;
+        // The hold in which the reading was made or found unchanged by its stamp; 0 for none.
+        std::uint64_t heldIn = 0;
     };
     using Cache = std::unordered_map<std::string, CacheEntry, PathHash, std::equal_to<>>;
 
@@ -114,6 +118,9 @@ private:
     static constexpr std::size_t kCacheFolders = 256;
     static constexpr std::size_t kHeldFolders = 65536;
     int holds_ = 0;
+    // Counts the outermost holds: a reading made before the current one is trusted only once
+    // its stamp has vouched for it, since the folder may have changed in between.
+    std::uint64_t hold_ = 0;
     Cache cache_;
     CacheOrder cacheOrder_;
     Cached fresh_; // the last reading, when the cache does not keep it

@@ -62,9 +62,11 @@ public:
     explicit KeptFolders(FolderNames& names) : names_(names) {}
 
     // Scopes nest: the folders are kept from the first Begin until the last End. The first sets
-    // how many folders besides the roots may be kept, each holding a descriptor: at most 64, and
-    // a quarter of the descriptors the process has free then, so that a low limit (ulimit -n)
-    // leaves the command's own calls room; a folder let go is opened again from a kept one.
+    // how many folders besides the roots may be kept, each holding a descriptor: at most 256,
+    // more than a walk is deep (200 levels below its start), so that a chain as deep as a walk
+    // goes stays kept whole and its removal from the bottom up finds every parent; and a quarter of the descriptors the process has free then, so
+    // that a low limit (ulimit -n) leaves the command's own calls room; a folder let go is
+    // opened again from a kept one.
     // True for the outermost.
     bool Begin();
     // Ends one scope; true when it was the outermost, and every kept folder was let go.
@@ -105,7 +107,7 @@ public:
 private:
     using Folders = std::list<ScopedFolder>;
     // Besides the roots, which stay.
-    static constexpr std::size_t kMostKept = 64;
+    static constexpr std::size_t kMostKept = 256;
     static constexpr std::size_t kFewestKept = 2;
 
     // Find without the test of the scope, for the calls already inside one.

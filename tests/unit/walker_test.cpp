@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavix {
@@ -140,6 +142,18 @@ TEST_F(WalkerTest, HeldReadingsAnswerUntilTheHoldIsReleased) {
     lister.ReleaseReadings();
     EXPECT_EQ(Walk("c:\\R"),
               (std::vector<std::string>{"c:\\R", "c:\\R\\A", "c:\\R\\A\\A1", "c:\\R\\B"}));
+}
+
+// A hold trusts only what it has seen: a folder read and kept before it began, then changed (a
+// disk swapped between two routines shows another folder under the same path), is read again.
+TEST_F(WalkerTest, AHoldTrustsNoReadingMadeBeforeItWithoutItsStamp) {
+    drive.Make({"R/A/"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the reading can settle
+    lister.SetPath("c:\\R");
+    drive.Make({"R/B/"});
+    lister.HoldReadings();
+    EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A", "c:\\R\\B"}));
+    lister.ReleaseReadings();
 }
 
 } // namespace
