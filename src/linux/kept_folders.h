@@ -64,9 +64,9 @@ public:
     // Scopes nest: the folders are kept from the first Begin until the last End. The first sets
     // how many folders besides the roots may be kept, each holding a descriptor: at most 256,
     // more than a walk is deep (200 levels below its start), so that a chain as deep as a walk
-    // goes stays kept whole and its removal from the bottom up finds every parent; and a quarter of the descriptors the process has free then, so
-    // that a low limit (ulimit -n) leaves the command's own calls room; a folder let go is
-    // opened again from a kept one.
+    // goes stays kept whole and its removal from the bottom up finds every parent; and at most a
+    // quarter of the descriptors the process has free then, so that a low limit (ulimit -n)
+    // leaves the command's own calls room. A folder let go is opened again from a kept one.
     // True for the outermost.
     bool Begin();
     // Ends one scope; true when it was the outermost, and every kept folder was let go.
