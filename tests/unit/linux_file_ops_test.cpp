@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -246,20 +249,37 @@ TEST_F(FileOps, FolderScopeForgetsAFolderItRemovesOrMoves) {
     EXPECT_EQ(fs->FileLen("c:\\Away\\b"), 2u);
 }
 
+std::string MountTable() {
+    std::ifstream in("/proc/self/mountinfo");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The desktop's service follows the machine's mount table; reading it at start is no change of
 // the drives under a scope, so its very first scope keeps its folders too: a root swapped for a
-// link to another folder afterwards is still reached through the folder the scope found.
+// link to another folder afterwards is still reached through the folder the scope found. Other
+// tests mount and unmount file systems meanwhile, and a change of the mount table under a scope
+// rightly makes it keep nothing more: a run that saw one is run again.
 TEST(FolderScopeOverTheMountTable, TheFirstScopeKeepsItsFolders) {
     TempTree tree;
     tree.Make({"kept/f=1", "outside/f=4444"});
-    LinuxFileSystem fs;
-    const std::optional<std::string> kept = fs.WindowsPath(tree.Host("kept"));
-    ASSERT_TRUE(kept);
-    FolderScope scope(fs, {*kept});
-    EXPECT_EQ(fs.FileLen(*kept + "\\f"), 1u);
-    ASSERT_EQ(rename(tree.Host("kept").c_str(), tree.Host("moved").c_str()), 0);
-    ASSERT_EQ(symlink(tree.Host("outside").c_str(), tree.Host("kept").c_str()), 0);
-    EXPECT_EQ(fs.FileLen(*kept + "\\f"), 1u);
+    for (int run = 0; run < 10; ++run) {
+        const std::string mounts = MountTable();
+        LinuxFileSystem fs;
+        const std::optional<std::string> kept = fs.WindowsPath(tree.Host("kept"));
+        ASSERT_TRUE(kept);
+        FolderScope scope(fs, {*kept});
+        ASSERT_EQ(fs.FileLen(*kept + "\\f"), 1u);
+        ASSERT_EQ(rename(tree.Host("kept").c_str(), tree.Host("moved").c_str()), 0);
+        ASSERT_EQ(symlink(tree.Host("outside").c_str(), tree.Host("kept").c_str()), 0);
+        const std::uint64_t length = fs.FileLen(*kept + "\\f");
+        if (MountTable() == mounts) {
+            EXPECT_EQ(length, 1u);
+            return;
+        }
+        ASSERT_EQ(unlink(tree.Host("kept").c_str()), 0);
+        ASSERT_EQ(rename(tree.Host("moved").c_str(), tree.Host("kept").c_str()), 0);
+    }
+    GTEST_SKIP() << "the mount table changed during each of ten runs";
 }
 
 TEST_F(FileOps, DriveTypeReadsTheDesignatorAtTheStart) {
