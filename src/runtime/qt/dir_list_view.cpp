@@ -126,15 +126,10 @@ void DirListView::Sync(ModelChange change) {
         const QModelIndex highlighted =
             items_->index(items_->RowOfEntry(Showing<DirListShown>().listIndex));
         setCurrentIndex(highlighted);
-        if (!UnderThePointer(highlighted))
+        if (!PressedAndShown(*this, highlighted, pressedRow_))
             scrollTo(highlighted);
         viewport()->update();
     }
-}
-
-bool DirListView::UnderThePointer(const QModelIndex& row) const {
-    return row.isValid() && row.row() == pressedRow_ &&
-           viewport()->rect().intersects(visualRect(row));
 }
 
 void DirListView::EntryGesture(QPoint point, std::function<void(DirList&, int)> gesture) {

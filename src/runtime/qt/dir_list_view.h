@@ -53,13 +53,11 @@ private:
     // Posts a gesture aimed at the entry under a point, if any: it reaches the model only while
     // the list still shows the same folder and, for a subfolder, the same one at that place.
     void EntryGesture(QPoint point, std::function<void(DirList&, int)> gesture);
-    // The row was pressed with the mouse and is still on the screen: showing it highlighted
-    // scrolls nothing, so that the second click of a double click finds it where the first did.
-    bool UnderThePointer(const QModelIndex& row) const;
 
     DirList& dirs_; // reached only inside gestures, on the program thread
     DirListItems* items_;
-    // The row the mouse last pressed, -1 after a key or a new listing.
+    // The row the mouse last pressed, -1 after a key or a new listing: showing it highlighted
+    // scrolls nothing while it is on the screen (PressedAndShown).
     int pressedRow_ = -1;
 };
 

@@ -47,10 +47,7 @@ void FileListView::Sync(ModelChange change) {
     case ModelChange::Focus: {
         const QModelIndex focus = items_->index(Showing<FileListShown>().focus);
         setCurrentIndex(focus);
-        // The row just pressed stays under the pointer for the second click of a double click.
-        const bool pressed =
-            focus.row() == pressedRow_ && viewport()->rect().intersects(visualRect(focus));
-        if (focus.isValid() && !pressed)
+        if (focus.isValid() && !PressedAndShown(*this, focus, pressedRow_))
             scrollTo(focus);
         viewport()->update();
         break;

@@ -8,6 +8,11 @@
 
 namespace tavix {
 
+bool PressedAndShown(const QListView& view, const QModelIndex& row, int pressedRow) {
+    return row.isValid() && row.row() == pressedRow &&
+           view.viewport()->rect().intersects(view.visualRect(row));
+}
+
 ModelStateDelegate::ModelStateDelegate(QListView& view) : QStyledItemDelegate(&view), view_(view) {
     view.installEventFilter(this);
 }

@@ -14,6 +14,11 @@ enum ModelListRole {
     kIndentRole,                      // int: pixels the row is moved to the right
 };
 
+// Whether `row` is the row the mouse last pressed in `view` (`pressedRow`, -1 for none) and
+// still shows there: scrolling to it would move it away from under the second click of a
+// double click.
+bool PressedAndShown(const QListView& view, const QModelIndex& row, int pressedRow);
+
 // Paints each row as the control model says: selected or not, and indented; and the row with
 // the focus framed while the list has the keyboard focus.
 class ModelStateDelegate : public QStyledItemDelegate {
