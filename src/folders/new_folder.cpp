@@ -14,7 +14,7 @@ void MakeNewFolder(Start& start) {
     try {
         // The name is taken as typed: a "\" in it makes the folder deeper down, where the
         // folders on the way exist.
-        std::string path = pane.AtRoot() ? pane.Folder() + name : pane.Folder() + "\\" + name;
+        std::string path = pane.PathOf(name);
         start.Fs().MkDir(path);
         pane.dir.SetPath(path);
         pane.dir.Refresh();

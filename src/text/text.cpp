@@ -156,17 +156,22 @@ namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-// The eight bytes at `bytes` as one word, with their ASCII capitals lowered; every other byte,
-// one of 0x80 and above too, stays as it is.
-std::uint64_t LoweredWord(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
+// Eight bytes as one word, with their ASCII capitals lowered; every other byte, one of 0x80 and
+// above too, stays as it is.
+std::uint64_t Lowered(std::uint64_t word) {
     // Bit 7 of each byte of low + 0x3F is set from 'A' on, of low + 0x25 beyond 'Z'; no sum
     // carries into the next byte.
     const std::uint64_t low = word & ~kHighBits;
     const std::uint64_t upper =
         (low + 0x3F3F3F3F3F3F3F3FULL) & ~(low + 0x2525252525252525ULL) & ~word & kHighBits;
     return word | (upper >> 2);
+}
+
+// The eight bytes at `bytes`, lowered.
+std::uint64_t LoweredWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return Lowered(word);
 }
 
 } // namespace
@@ -178,10 +183,10 @@ std::string FoldCase(std::string_view text) {
     std::uint64_t seen = 0;
     std::size_t at = 0;
     for (; at + 8 <= out.size(); at += 8) {
-        std::uint64_t raw;
-        std::memcpy(&raw, out.data() + at, 8);
-        seen |= raw;
-        const std::uint64_t word = LoweredWord(out.data() + at);
+        std::uint64_t word;
+        std::memcpy(&word, out.data() + at, 8);
+        seen |= word;
+        word = Lowered(word);
         std::memcpy(out.data() + at, &word, 8);
     }
     for (; at < out.size(); ++at) {
@@ -253,9 +258,6 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-// Compares two keys byte by byte with their ASCII capitals lowered. A folded key is unchanged by
-// the lowering (folding leaves no capital behind), and an ASCII name lowered is its folding, so
-// the comparison is that of the foldings without a copy of the names of ASCII alone.
 // The first eight bytes of a key lowered, the bytes beyond its end taken for 0, as a number that
 // orders as the bytes do.
 std::uint64_t LoweredPrefix(std::string_view key) {
@@ -267,6 +269,9 @@ std::uint64_t LoweredPrefix(std::string_view key) {
     return word;
 }
 
+// Compares two keys byte by byte with their ASCII capitals lowered. A folded key is unchanged by
+// the lowering (folding leaves no capital behind), and an ASCII name lowered is its folding, so
+// the comparison is that of the foldings without a copy of the names of ASCII alone.
 int CompareLowered(std::string_view a, std::string_view b) {
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
     // Most pairs of a sort differ in their first eight bytes, and tell at one comparison.
