@@ -19,7 +19,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 // The suite runs in three phases for every work:
@@ -220,45 +219,10 @@ private:
             1.0);
         add("FolderSizeMB, 10,000-file tree", {"size", tree}, {"du", "-sb", tree}, "du -sb", 1.05);
 
-        for (const auto& [name, from, limit] :
-             {std::tuple{"CopyTree, 10,000-file tree", tree, 1.3},
-              std::tuple{"CopyTree, 5,000 subfolders", sub, 1.3}}) {
-            const std::string out = C("out/copy");
-            Work& w = add(name, {"copytree", from, out}, {"cp", "-r", from, out}, "cp -r", limit);
-            w.peers = TreeCopyPeers(from, out, 1.0, true);
-            w.prepare = [out] { Remove(out); };
-            w.check = SameTree(out, from);
-            w.cleanUp = w.prepare;
-        }
-
-        const std::string victim = C("work/delete");
-        Work& del = add("DeleteTree, 10,000-file tree", {"deletetree", victim},
-                        {"rm", "-rf", victim}, "rm -rf", 1.1);
-        del.prepare = [victim, tree] {
-            Remove(victim);
-            Duplicate(tree, victim);
-        };
-        del.check = Gone(victim);
-        del.cleanUp = [victim] { Remove(victim); };
-
-        const std::string from = C("work/move");
-        const std::string to = D("move");
-        Work& move = add("MoveTree across file systems, 10,000-file tree", {"movetree", from, to},
-                         {"mv", from, to}, "mv", 1.2);
-        move.prepare = [from, to, tree] {
-            Remove(from);
-            Remove(to);
-            Duplicate(tree, from);
-        };
-        move.check = [from, to, tree] {
-            std::string wrong = Gone(from)();
-            return wrong.empty() ? SameTree(to, tree)() : wrong;
-        };
-        move.cleanUp = [from, to] {
-            Remove(from);
-            Remove(to);
-        };
-        move.note = o_.crossNote;
+        AddTreeCopy(add, "CopyTree, 10,000-file tree", tree, 1.3, 1.0, true);
+        AddTreeCopy(add, "CopyTree, 5,000 subfolders", sub, 1.3, 1.0, true);
+        AddTreeDelete(add, "DeleteTree, 10,000-file tree", tree, 1.1);
+        AddTreeMove(add, "MoveTree across file systems, 10,000-file tree", tree, 1.2);
 
         // Disk Copy of a disk left in its drive against the same work by hand: the disk copied
         // into the temporary folder, its entries removed, the folder copied back, each copy
@@ -310,6 +274,55 @@ private:
 
     using AddWork = std::function<Work&(std::string, Args, Args, std::string, double)>;
 
+    // CopyTree of `from` into a new folder against cp -r, with the peers of TreeCopyPeers.
+    Work& AddTreeCopy(const AddWork& add, const std::string& name, const std::string& from,
+                      double limit, double cpaLimit, bool rsync) {
+        const std::string out = C("out/copy");
+        Work& w = add(name, {"copytree", from, out}, {"cp", "-r", from, out}, "cp -r", limit);
+        w.peers = TreeCopyPeers(from, out, cpaLimit, rsync);
+        w.prepare = [out] { Remove(out); };
+        w.check = SameTree(out, from);
+        w.cleanUp = w.prepare;
+        return w;
+    }
+
+    // DeleteTree of a fresh copy of `from` against rm -rf.
+    Work& AddTreeDelete(const AddWork& add, const std::string& name, const std::string& from,
+                        double limit) {
+        const std::string victim = C("work/delete");
+        Work& del = add(name, {"deletetree", victim}, {"rm", "-rf", victim}, "rm -rf", limit);
+        del.prepare = [victim, from] {
+            Remove(victim);
+            Duplicate(from, victim);
+        };
+        del.check = Gone(victim);
+        del.cleanUp = [victim] { Remove(victim); };
+        return del;
+    }
+
+    // MoveTree of a fresh copy of `from` onto d: against mv.
+    Work& AddTreeMove(const AddWork& add, const std::string& name, const std::string& from,
+                      double limit) {
+        const std::string origin = C("work/move");
+        const std::string target = D("move");
+        Work& move = add(name, {"movetree", origin, target}, {"mv", origin, target}, "mv", limit);
+        move.prepare = [origin, target, from] {
+            Remove(origin);
+            Remove(target);
+            Duplicate(from, origin);
+        };
+        move.check = [origin, target, from] {
+            std::string wrong = Gone(origin)();
+            return wrong.empty() ? SameTree(target, from)() : wrong;
+        };
+        move.cleanUp = [origin, target] {
+            Remove(origin);
+            Remove(target);
+        };
+        move.note = o_.crossNote;
+        return move;
+    }
+
     // The peers of a tree copy into `out`: cp -a keeps times and modes as Tavix does, and so
     // does rsync -a, where it is installed.
     static std::vector<Peer> TreeCopyPeers(const std::string& from, const std::string& out,
@@ -338,52 +351,15 @@ private:
         constexpr int kWideRuns = 5;
         const std::string wide = C(kWideFolder);
         const std::string chain = C(kChainFolder);
-        const std::string out = C("out/copy");
-        for (const auto& [name, from, limit] :
-             {std::tuple{"CopyTree, 50,000 subfolders", wide, 1.5},
-              std::tuple{"CopyTree, chain 200 deep", chain, 1.5}}) {
-            Work& w = add(name, {"copytree", from, out}, {"cp", "-r", from, out}, "cp -r", limit);
-            w.peers = TreeCopyPeers(from, out, 0, false);
-            if (from == wide)
-                w.runs = std::min(w.runs, kWideRuns);
-            w.prepare = [out] { Remove(out); };
-            w.check = SameTree(out, from);
-            w.cleanUp = w.prepare;
-        }
-        const std::string victim = C("work/delete");
-        for (const auto& [name, from, limit] :
-             {std::tuple{"DeleteTree, 5,000 subfolders", C(kSubfoldersFolder), 1.1},
-              std::tuple{"DeleteTree, 50,000 subfolders", wide, 1.2},
-              std::tuple{"DeleteTree, chain 200 deep", chain, 1.5}}) {
-            Work& del = add(name, {"deletetree", victim}, {"rm", "-rf", victim}, "rm -rf", limit);
-            if (from == wide)
-                del.runs = std::min(del.runs, kWideRuns);
-            del.prepare = [victim, from = from] {
-                Remove(victim);
-                Duplicate(from, victim);
-            };
-            del.check = Gone(victim);
-            del.cleanUp = [victim] { Remove(victim); };
-        }
+        Work& wideCopy = AddTreeCopy(add, "CopyTree, 50,000 subfolders", wide, 1.5, 0, false);
+        wideCopy.runs = std::min(wideCopy.runs, kWideRuns);
+        AddTreeCopy(add, "CopyTree, chain 200 deep", chain, 1.5, 0, false);
+        AddTreeDelete(add, "DeleteTree, 5,000 subfolders", C(kSubfoldersFolder), 1.1);
+        Work& wideDelete = AddTreeDelete(add, "DeleteTree, 50,000 subfolders", wide, 1.2);
+        wideDelete.runs = std::min(wideDelete.runs, kWideRuns);
+        AddTreeDelete(add, "DeleteTree, chain 200 deep", chain, 1.5);
         add("FolderSizeMB, chain 200 deep", {"size", chain}, {"du", "-sb", chain}, "du -sb", 1.5);
-        const std::string moveFrom = C("work/move");
-        const std::string moveTo = D("move");
-        Work& move = add("MoveTree across file systems, chain 200 deep",
-                         {"movetree", moveFrom, moveTo}, {"mv", moveFrom, moveTo}, "mv", 1.5);
-        move.prepare = [moveFrom, moveTo, chain] {
-            Remove(moveFrom);
-            Remove(moveTo);
-            Duplicate(chain, moveFrom);
-        };
-        move.check = [moveFrom, moveTo, chain] {
-            std::string wrong = Gone(moveFrom)();
-            return wrong.empty() ? SameTree(moveTo, chain)() : wrong;
-        };
-        move.cleanUp = [moveFrom, moveTo] {
-            Remove(moveFrom);
-            Remove(moveTo);
-        };
-        move.note = o_.crossNote;
+        AddTreeMove(add, "MoveTree across file systems, chain 200 deep", chain, 1.5);
     }
 
     // One small file copied on a file system that clones it: a copy of selected files and a
