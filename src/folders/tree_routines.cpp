@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,7 @@ private:
 class NamesIn {
 public:
     explicit NamesIn(const std::string& dir) : text_(JoinPath(dir, "")), base_(text_.size()) {}
-    const std::string& Of(const std::string& name) {
+    const std::string& Of(std::string_view name) {
         text_.resize(base_);
         text_ += name;
         return text_;
@@ -94,18 +95,21 @@ void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std:
         const std::string& targetFolder = made ? *made : targetRoot;
         NamesIn from(dir);
         NamesIn to(targetFolder);
+        // The names as the list holds them: a copy of each would cost an allocation per file.
+        const SharedNameList listed = files.Names();
+        const NameList& names = *listed;
         if (calls == FileCalls::Copies) {
             std::vector<std::pair<std::string, std::string>> copies;
-            for (int i = 0; i < files.ListCount(); ++i)
-                copies.emplace_back(from.Of(files.List(i)), to.Of(files.List(i)));
+            for (std::string_view name : names)
+                copies.emplace_back(from.Of(name), to.Of(name));
             fs.ExpectFileCopies(copies);
         }
         // The list puts names that differ only in letter case side by side. To the service two
         // such names are one, so the second would land on what the first has just become, a
         // copy overwritten without a word: the routine stops there, as at a name that is taken.
         std::string previous; // the name before, folded
-        for (int i = 0; i < files.ListCount(); ++i) {
-            const std::string& name = files.List(i);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string_view name = names[i];
             std::string folded = FoldCase(name);
             if (i > 0 && folded == previous)
                 throw Error(ErrorKind::Exists, to.Of(name), "differs from another only in case");
@@ -144,9 +148,10 @@ double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, File
     std::uint64_t total = 0;
     ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
-        NamesIn names(files.Path());
-        for (int i = 0; i < files.ListCount(); ++i)
-            total += fs.FileLen(names.Of(files.List(i)));
+        NamesIn paths(files.Path());
+        const SharedNameList listed = files.Names();
+        for (std::string_view name : *listed)
+            total += fs.FileLen(paths.Of(name));
     });
     return static_cast<double>(total) / 1024 / 1024;
 }
@@ -196,9 +201,10 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
     WorkProgress& progress = fs.Progress();
     ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
-        NamesIn names(dir);
-        for (int i = 0; i < files.ListCount(); ++i) {
-            const std::string& file = names.Of(files.List(i));
+        NamesIn paths(dir);
+        const SharedNameList listed = files.Names();
+        for (std::string_view name : *listed) {
+            const std::string& file = paths.Of(name);
             OneFile(progress, file, {}, [&] { fs.Kill(file); });
         }
     });
