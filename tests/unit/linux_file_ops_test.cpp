@@ -6,6 +6,7 @@
 #include "support/temp_tree.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -249,10 +248,22 @@ TEST_F(FileOps, FolderScopeForgetsAFolderItRemovesOrMoves) {
     EXPECT_EQ(fs->FileLen("c:\\Away\\b"), 2u);
 }
 
-std::string MountTable() {
-    std::ifstream in("/proc/self/mountinfo");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Tells whether the machine's mount table changed since it was made, as the service itself is
+// told: the kernel marks the open table at every mount and unmount, even one undone since.
+class MountTableWatch {
+public:
+    MountTableWatch() : fd_(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+    ~MountTableWatch() { close(fd_); }
+    MountTableWatch(const MountTableWatch&) = delete;
+    MountTableWatch& operator=(const MountTableWatch&) = delete;
+    bool Changed() const {
+        pollfd p{fd_, POLLPRI, 0};
+        return poll(&p, 1, 0) != 0;
+    }
+
+private:
+    int fd_;
+};
 
 // The desktop's service follows the machine's mount table; reading it at start is no change of
 // the drives under a scope, so its very first scope keeps its folders too: a root swapped for a
@@ -263,7 +274,7 @@ TEST(FolderScopeOverTheMountTable, TheFirstScopeKeepsItsFolders) {
     TempTree tree;
     tree.Make({"kept/f=1", "outside/f=4444"});
     for (int run = 0; run < 10; ++run) {
-        const std::string mounts = MountTable();
+        const MountTableWatch mounts;
         LinuxFileSystem fs;
         const std::optional<std::string> kept = fs.WindowsPath(tree.Host("kept"));
         ASSERT_TRUE(kept);
@@ -272,7 +283,7 @@ TEST(FolderScopeOverTheMountTable, TheFirstScopeKeepsItsFolders) {
         ASSERT_EQ(rename(tree.Host("kept").c_str(), tree.Host("moved").c_str()), 0);
         ASSERT_EQ(symlink(tree.Host("outside").c_str(), tree.Host("kept").c_str()), 0);
         const std::uint64_t length = fs.FileLen(*kept + "\\f");
-        if (MountTable() == mounts) {
+        if (!mounts.Changed()) {
             EXPECT_EQ(length, 1u);
             return;
         }
