@@ -14,14 +14,13 @@ namespace {
 // recorded, so going on would silently leave out a whole branch.
 bool walkBroken = false;
 
-// Whether some folder on the chain still has a subfolder that the walk has not taken.
-bool AnyChildLeft() {
-    for (int k = 0; k <= WalkTop; ++k) {
-        const WalkFrame& frame = WalkStack[static_cast<std::size_t>(k)];
-        if (frame.ChildIndex < frame.ChildCount - 1)
-            return true;
-    }
-    return false;
+// How many frames of the chain still have a subfolder that the walk has not taken. Counted as
+// the frames change rather than by a look at every frame: a chain 200 deep would make that look
+// at every step.
+int framesWithChildLeft = 0;
+
+bool HasChildLeft(const WalkFrame& frame) {
+    return frame.ChildIndex < frame.ChildCount - 1;
 }
 
 } // namespace
@@ -33,15 +32,21 @@ void WalkBegin(const std::string& path, DirList& lister) {
     WalkStack.fill(WalkFrame{});
     WalkTop = 0;
     walkBroken = false;
+    framesWithChildLeft = 0;
     lister.SetPath(path);
     WalkPush();
 }
 
 void WalkPush() {
     WalkFrame& frame = WalkStack[static_cast<std::size_t>(WalkTop)];
+    // A frame recorded again leaves the count first; a stale one has nothing left to take.
+    if (HasChildLeft(frame))
+        --framesWithChildLeft;
     frame.DirPath = WalkLister->Path();
     frame.ChildIndex = -1;
     frame.ChildCount = WalkLister->ListCount();
+    if (HasChildLeft(frame))
+        ++framesWithChildLeft;
 }
 
 bool WalkNext(std::string& path) {
@@ -51,9 +56,9 @@ bool WalkNext(std::string& path) {
         throw Error(ErrorKind::OutOfRange, WalkStack[static_cast<std::size_t>(WalkTop)].DirPath,
                     "the walk stopped at its depth limit");
     for (;;) {
-        // The whole chain is scanned at every call, so the walk ends as soon as nothing is left
-        // anywhere on it, without popping the frames that remain.
-        if (!AnyChildLeft())
+        // The walk ends as soon as nothing is left anywhere on the chain, without popping the
+        // frames that remain.
+        if (framesWithChildLeft == 0)
             return false;
         WalkFrame& top = WalkStack[static_cast<std::size_t>(WalkTop)];
         if (top.ChildCount == top.ChildIndex + 1) {
@@ -70,6 +75,8 @@ bool WalkNext(std::string& path) {
         // subfolder's path is read from that fresh listing.
         WalkLister->SetPath(top.DirPath);
         ++top.ChildIndex;
+        if (!HasChildLeft(top))
+            --framesWithChildLeft;
         WalkLister->SetPath(WalkLister->List(top.ChildIndex));
         ++WalkTop;
         WalkPush();
