@@ -19,21 +19,19 @@ bool IsMarkAt(std::string_view text, std::size_t i, std::string_view mark) {
     return text.compare(i, mark.size(), mark) == 0;
 }
 
-// Turns every "/" of `text` into "\", eight bytes at a time: the host paths of a deep walk are
-// long, and a byte-by-byte loop over them showed in its profile.
+// Turns every "/" of `text` into "\", sixteen bytes at a time: the host paths of a deep walk
+// are long, and a byte-by-byte loop over them showed in its profile. The compiler's vectors
+// make each block a compare and a masked exclusive or on every target.
 void SwapSeparators(char* text, std::size_t size) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+    using Block = unsigned char __attribute__((vector_size(16)));
+    constexpr unsigned char kSwap = '/' ^ '\\';
     std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + at, 8);
-        // Bit 7 of each byte of `slash` is set exactly where the byte is "/": a zero byte of
-        // `diff` is the only one for which neither the sum nor `diff` itself has it.
-        const std::uint64_t diff = word ^ (kOnes * '/');
-        const std::uint64_t slash = ~(((diff & kLow) + kLow) | diff) & ~kLow;
-        word += (slash >> 7) * ('\\' - '/');
-        std::memcpy(text + at, &word, 8);
+    for (; at + sizeof(Block) <= size; at += sizeof(Block)) {
+        Block block;
+        std::memcpy(&block, text + at, sizeof block);
+        // A lane compares to all ones where the byte is "/".
+        block ^= reinterpret_cast<Block>(block == '/') & kSwap;
+        std::memcpy(text + at, &block, sizeof block);
     }
     for (; at < size; ++at)
         if (text[at] == '/')
@@ -165,7 +163,9 @@ std::size_t NameOffset(std::string_view hostPath) {
 }
 
 std::string HostChildPath(std::string_view hostFolder, std::string_view hostName) {
-    std::string path(hostFolder);
+    std::string path;
+    path.reserve(hostFolder.size() + 1 + hostName.size());
+    path += hostFolder;
     if (path.empty() || path.back() != '/')
         path += '/';
     path += hostName;

@@ -10,7 +10,11 @@
 namespace tavix {
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
-    std::string path(dir);
+    // Sized once: a copy of the folder grown by the separator would be made twice, and the
+    // paths of a deep walk are long.
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path += dir;
     if (path.empty() || path.back() != '\\')
         path += '\\';
     path += name;
@@ -177,11 +181,24 @@ std::uint64_t LoweredWord(const char* bytes) {
 } // namespace
 
 std::string FoldCase(std::string_view text) {
-    // Names and paths are mostly ASCII: such a text is folded eight bytes at a time (the paths
-    // of a deep walk are long); only another text goes character by character.
+    // Names and paths are mostly ASCII: such a text is folded sixteen bytes at a time in the
+    // compiler's vectors, then eight (the paths of a deep walk are long); only another text goes
+    // character by character.
     std::string out(text);
-    std::uint64_t seen = 0;
+    using Block = unsigned char __attribute__((vector_size(16)));
+    Block seenInBlocks{};
     std::size_t at = 0;
+    for (; at + sizeof(Block) <= out.size(); at += sizeof(Block)) {
+        Block block;
+        std::memcpy(&block, out.data() + at, sizeof block);
+        seenInBlocks |= block;
+        // A lane compares to all ones where the byte is a capital.
+        block += reinterpret_cast<Block>((block >= 'A') & (block <= 'Z')) & ('a' - 'A');
+        std::memcpy(out.data() + at, &block, sizeof block);
+    }
+    std::uint64_t seen = 0;
+    for (std::size_t lane = 0; lane < sizeof(Block); ++lane)
+        seen |= seenInBlocks[lane];
     for (; at + 8 <= out.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, out.data() + at, 8);

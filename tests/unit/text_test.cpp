@@ -43,6 +43,11 @@ TEST(CaseFolding, FoldsEveryPlaceOfALongPath) {
     };
     const Case cases[] = {
         {"the bytes around the letters", "@AZ[`az{\x7f@AZ[`az{", "@az[`az{\x7f@az[`az{"},
+        {"the same in the blocks, the words and the tail of a long text",
+         "@AZ[`az{\x7f@AZ[`az{\x7f@AZ[`az{\x7f@AZ[`az{\x7fQ",
+         "@az[`az{\x7f@az[`az{\x7f@az[`az{\x7f@az[`az{\x7fq"},
+        {"an invalid byte in the second block", "ABCDEFGHIJKLMNOPQRSTU\xffVWXYZ",
+         "abcdefghijklmnopqrstu\xffvwxyz"},
         {"a tail shorter than a word", "C:\\DIR\\A.TXT", "c:\\dir\\a.txt"},
         {"non-ASCII after a long ASCII start", "C:\\LEVEL001\\LEVEL002\\\xc3\x89T\xc3\x89",
          "c:\\level001\\level002\\\xc3\xa9t\xc3\xa9"},
