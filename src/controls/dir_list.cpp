@@ -50,45 +50,51 @@ std::vector<std::string> DirList::Subdirs(const DirEntries& entries) const {
 
 const DirList::Cached& DirList::Read(std::string_view path, bool useCache) {
     // Only a folder read before needs its stamp asked for; a reading brings its own.
-    auto it = cache_.find(path);
-    if (useCache && it != cache_.end() &&
-        ((holds_ > 0 && it->second.heldIn == hold_) ||
-         it->second.listing.stamp.SameAs(fs_.StampOf(it->first)))) {
-        if (holds_ > 0)
-            it->second.heldIn = hold_;
-        // The least recently used folder goes first: a parent that the walker comes back to
-        // at every descent stays, however many subfolders it has.
-        cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
-        return it->second.listing;
+    if (auto it = cache_.find(path); useCache && it != cache_.end()) {
+        CacheEntry& entry = *it->second;
+        if ((holds_ > 0 && entry.heldIn == hold_) ||
+            entry.listing.stamp.SameAs(fs_.StampOf(entry.listing.path))) {
+            if (holds_ > 0)
+                entry.heldIn = hold_;
+            // The least recently used folder goes first: a parent that the walker comes back to
+            // at every descent stays, however many subfolders it has.
+            cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, entry.order);
+            return entry.listing;
+        }
     }
-    Listing listing = fs_.ReadDirectory(std::string(path), EntryFilter::Folders);
+    request_.assign(path);
+    Listing listing = fs_.ReadDirectory(request_, EntryFilter::Folders);
     Cached fresh{listing.stamp, std::move(listing.path),
                  std::make_shared<const std::vector<std::string>>(Subdirs(listing.entries))};
     if (!fresh.stamp.settled && holds_ == 0) {
         fresh_ = std::move(fresh);
         return fresh_;
     }
-    return Remember(path, it, std::move(fresh));
+    return Remember(std::move(fresh));
 }
 
-const DirList::Cached& DirList::Remember(std::string_view path, Cache::iterator it,
-                                         Cached reading) {
+const DirList::Cached& DirList::Remember(Cached reading) {
     const std::uint64_t heldIn = holds_ > 0 ? hold_ : 0;
-    if (it != cache_.end()) {
-        it->second.listing = std::move(reading);
-        it->second.heldIn = heldIn;
-        cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, it->second.order);
-        return it->second.listing;
+    if (auto it = cache_.find(reading.path); it != cache_.end()) {
+        // The same path: the entry's own string, which its key views, stays.
+        CacheEntry& entry = *it->second;
+        entry.listing.stamp = reading.stamp;
+        entry.listing.subdirs = std::move(reading.subdirs);
+        entry.heldIn = heldIn;
+        cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, entry.order);
+        return entry.listing;
     }
     if (cacheOrder_.size() >= (holds_ > 0 ? kHeldFolders : kCacheFolders))
-        Forget(cache_.find(*cacheOrder_.front()));
-    it = cache_.emplace(std::string(path), CacheEntry{std::move(reading), {}, heldIn}).first;
-    it->second.order = cacheOrder_.insert(cacheOrder_.end(), &it->first);
-    return it->second.listing;
+        Forget(cache_.find(cacheOrder_.front()->listing.path));
+    auto entry = std::make_unique<CacheEntry>(CacheEntry{std::move(reading), {}, heldIn});
+    CacheEntry& kept = *entry;
+    kept.order = cacheOrder_.insert(cacheOrder_.end(), &kept);
+    cache_.emplace(std::string_view(kept.listing.path), std::move(entry));
+    return kept.listing;
 }
 
 void DirList::Forget(Cache::iterator entry) {
-    cacheOrder_.erase(entry->second.order);
+    cacheOrder_.erase(entry->second->order);
     cache_.erase(entry);
 }
 
@@ -101,10 +107,10 @@ void DirList::ReleaseReadings() {
     if (holds_ == 0 || --holds_ > 0)
         return;
     for (auto order = cacheOrder_.begin(); order != cacheOrder_.end();) {
-        const auto entry = cache_.find(**order);
+        const Cached& listing = (*order)->listing;
         ++order;
-        if (cache_.size() > kCacheFolders || !entry->second.listing.stamp.settled)
-            Forget(entry);
+        if (cache_.size() > kCacheFolders || !listing.stamp.settled)
+            Forget(cache_.find(listing.path));
     }
 }
 

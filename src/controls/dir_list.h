@@ -86,22 +86,25 @@ private:
         std::string path;
         SharedNames subdirs;
     };
-    // The keys of the cache, the least recently used first; a key's string lives in the table.
-    using CacheOrder = std::list<const std::string*>;
+    struct CacheEntry;
+    // The cached readings, the least recently used first.
+    using CacheOrder = std::list<CacheEntry*>;
     struct CacheEntry {
         Cached listing;
         CacheOrder::iterator order;
         // The hold in which the reading was made or found unchanged by its stamp; 0 for none.
         std::uint64_t heldIn = 0;
     };
-    using Cache = std::unordered_map<std::string, CacheEntry, PathHash, std::equal_to<>>;
+    // Each reading under the path the file system spells, a view of the reading's own path:
+    // a deep walk's paths are long, and a second copy of each would be held for as long.
+    using Cache = std::unordered_map<std::string_view, std::unique_ptr<CacheEntry>, PathHash,
+                                     std::equal_to<>>;
 
     // Reads a folder's subfolders, answering from the last reading of a folder whose entries
     // have not changed since. The answer is valid until the next reading.
     const Cached& Read(std::string_view path, bool useCache);
-    // Keeps a fresh reading of `path` (the entry `it` when the cache has one) as the most
-    // recently used.
-    const Cached& Remember(std::string_view path, Cache::iterator it, Cached reading);
+    // Keeps a fresh reading as the most recently used.
+    const Cached& Remember(Cached reading);
     void Forget(Cache::iterator entry);
     std::vector<std::string> Subdirs(const DirEntries& entries) const;
     const std::vector<std::string>& Shown() const { return *subdirs_; }
@@ -123,7 +126,8 @@ private:
     std::uint64_t hold_ = 0;
     Cache cache_;
     CacheOrder cacheOrder_;
-    Cached fresh_; // the last reading, when the cache does not keep it
+    Cached fresh_;        // the last reading, when the cache does not keep it
+    std::string request_; // the path asked for, kept to reuse its room from one reading to the next
 };
 
 } // namespace tavix

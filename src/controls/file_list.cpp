@@ -18,10 +18,12 @@ FileList::FileList(std::string name, FileSystem& fs, SelectionMode mode, ListSco
     }
 }
 
-void FileList::Read(const std::string& path, const std::string& pattern) {
-    std::string target = path;
-    if (IsBareDesignator(target))
-        target = fs_.CurrentDirectory(static_cast<char>(target[0]));
+void FileList::Read(std::string_view path, const std::string& pattern) {
+    if (IsBareDesignator(path))
+        request_ = fs_.CurrentDirectory(path[0]);
+    else
+        request_.assign(path);
+    const std::string& target = request_;
     Listing listing = fs_.ReadDirectory(target, EntryFilter::Files);
     if (pattern != matchOf_) {
         match_ = FilePattern(pattern);
@@ -58,7 +60,7 @@ void FileList::Read(const std::string& path, const std::string& pattern) {
 }
 
 void FileList::SetPath(std::string_view path) {
-    Read(std::string(path), pattern_);
+    Read(path, pattern_);
 }
 
 void FileList::SetPattern(std::string_view pattern) {

@@ -79,7 +79,7 @@ public:
     std::function<void(int keyCode, int shift)> KeyDown;
 
 private:
-    void Read(const std::string& path, const std::string& pattern);
+    void Read(std::string_view path, const std::string& pattern);
     void ClearSelection();
     void SelectRun(int from, int to);
     void CheckIndex(int i) const;
@@ -88,6 +88,7 @@ private:
     SelectionMode mode_;
     ListScope scope_;
     std::string path_;
+    std::string request_; // the path asked for, kept to reuse its room from one reading to the next
     std::string pattern_ = "*.*";
     // The pattern compiled, and the text it was compiled from: a walk sets the path of one list
     // thousands of times with the same pattern.

@@ -41,10 +41,17 @@ private:
 };
 
 // A folder's path with its separator, to which one name after another is appended, so that a
-// folder of many files builds each file's path in one buffer.
+// folder of many files builds each file's path in one buffer; one buffer for the whole walk,
+// whose paths grow long in a deep tree.
 class NamesIn {
 public:
-    explicit NamesIn(const std::string& dir) : text_(JoinPath(dir, "")), base_(text_.size()) {}
+    // Starts again in `dir`.
+    void In(std::string_view dir) {
+        text_.assign(dir);
+        if (text_.empty() || text_.back() != '\\')
+            text_ += '\\';
+        base_ = text_.size();
+    }
     const std::string& Of(std::string_view name) {
         text_.resize(base_);
         text_ += name;
@@ -53,7 +60,7 @@ public:
 
 private:
     std::string text_;
-    std::size_t base_;
+    std::size_t base_ = 0;
 };
 
 // Visits every folder of the tree in pre-order, the start folder first under the path given. The
@@ -87,14 +94,16 @@ template <typename Transfer>
 void ForEachFileMapped(FileSystem& fs, const std::string& sourceRoot, const std::string& targetRoot,
                        DirList& dirs, FileList& files, FileCalls calls, Transfer transfer) {
     WorkProgress& progress = fs.Progress();
+    NamesIn from;
+    NamesIn to;
     ForEachFolder(fs, sourceRoot, dirs, [&](const std::string& dir) {
         std::optional<std::string> made = TreeTargetOf(sourceRoot, targetRoot, dir);
         if (made)
             fs.MkDir(*made);
         files.SetPath(dir);
         const std::string& targetFolder = made ? *made : targetRoot;
-        NamesIn from(dir);
-        NamesIn to(targetFolder);
+        from.In(dir);
+        to.In(targetFolder);
         // The names as the list holds them: a copy of each would cost an allocation per file.
         const SharedNameList listed = files.Names();
         const NameList& names = *listed;
@@ -146,9 +155,10 @@ double FolderSizeMB(FileSystem& fs, const std::string& path, DirList& dirs, File
     FolderScope scope(fs, {path});
     ReadingsHeld held(dirs);
     std::uint64_t total = 0;
+    NamesIn paths;
     ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
-        NamesIn paths(files.Path());
+        paths.In(files.Path());
         const SharedNameList listed = files.Names();
         for (std::string_view name : *listed)
             total += fs.FileLen(paths.Of(name));
@@ -199,9 +209,10 @@ void DeleteTree(FileSystem& fs, Dialogs& dialogs, const std::string& path, DirLi
     FolderScope scope(fs, {path});
     ReadingsHeld held(dirs);
     WorkProgress& progress = fs.Progress();
+    NamesIn paths;
     ForEachFolder(fs, path, dirs, [&](const std::string& dir) {
         files.SetPath(dir);
-        NamesIn paths(dir);
+        paths.In(dir);
         const SharedNameList listed = files.Names();
         for (std::string_view name : *listed) {
             const std::string& file = paths.Of(name);

@@ -143,7 +143,7 @@ Listing LinuxFileSystem::ReadDirectory(const std::string& path, EntryFilter filt
                                         statted ? &st : nullptr, filter, path);
     // The walk works in the folder it has just read: inside a scope the folder stays open for
     // that.
-    state.kept.KeepOpened(listing.path, r, std::move(fd));
+    state.kept.KeepOpened(listing.path, std::move(r), std::move(fd));
     return listing;
 }
 

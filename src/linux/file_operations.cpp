@@ -168,7 +168,7 @@ void LinuxFileSystem::MkDir(const std::string& path) {
     if (state_->kept.InScope()) {
         UniqueFd fd(openat(r.atFd, r.AtPath(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd)
-            state_->kept.KeepMade(path, r, std::move(fd));
+            state_->kept.KeepMade(path, std::move(r), std::move(fd));
     }
 }
 

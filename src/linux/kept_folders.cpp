@@ -15,14 +15,14 @@ namespace tavix {
 
 namespace {
 
-// A kept folder that is no root, as `folder` describes it.
-ScopedFolder FolderOf(std::string windows, const ResolvedPath& folder,
+// A kept folder that is no root, as `folder` describes it, taking its host path.
+ScopedFolder FolderOf(std::string windows, ResolvedPath&& folder,
                       std::shared_ptr<const UniqueFd> fd) {
     ScopedFolder kept;
     kept.windows = std::move(windows);
     kept.letter = folder.letter;
     kept.rootLength = folder.rootLength;
-    kept.host = folder.host;
+    kept.host = std::move(folder.host);
     kept.fd = std::move(fd);
     return kept;
 }
@@ -99,7 +99,7 @@ const ScopedFolder* KeptFolders::FindOrOpen(std::string_view windowsFolder) {
     UniqueFd fd = OpenBelow(windowsFolder, O_PATH | O_DIRECTORY | O_CLOEXEC, folder);
     if (!fd)
         return nullptr;
-    KeepOpened(windowsFolder, folder, std::move(fd));
+    KeepOpened(windowsFolder, std::move(folder), std::move(fd));
     return &folders_.front();
 }
 
@@ -116,6 +116,8 @@ UniqueFd KeptFolders::OpenBelow(std::string_view windows, int flags, ResolvedPat
     folder.windows = windows;
     folder.letter = kept->letter;
     folder.rootLength = kept->rootLength;
+    // Room for the names below, so that each step appends in place.
+    folder.host.reserve(kept->host.size() + 2 * (windows.size() - base.size()));
     folder.host = kept->host;
     folder.exists = true;
     if (below.empty()) {
@@ -131,17 +133,23 @@ UniqueFd KeptFolders::WalkDown(int from, std::string_view base,
                                const std::vector<std::string_view>& below, int flags,
                                ResolvedPath& folder) {
     // Every name but the last is a folder on the way, kept too, since the walk goes on below it.
-    std::string prefix(base);
+    std::string prefix;
     std::vector<ScopedFolder> onTheWay;
     int current = from;
     for (std::size_t i = below.size() - 1; i > 0; --i) {
         UniqueFd next = OpenStep(current, below[i], O_PATH | O_DIRECTORY | O_CLOEXEC, folder);
+        if (prefix.empty())
+            prefix = base;
         if (prefix.back() != '\\')
             prefix += '\\';
         prefix += below[i];
         current = next.Get();
+        ResolvedPath passed;
+        passed.letter = folder.letter;
+        passed.rootLength = folder.rootLength;
+        passed.host = folder.host;
         onTheWay.push_back(
-            FolderOf(prefix, folder, std::make_shared<const UniqueFd>(std::move(next))));
+            FolderOf(prefix, std::move(passed), std::make_shared<const UniqueFd>(std::move(next))));
     }
     UniqueFd fd = OpenStep(current, below.front(), flags, folder);
     for (ScopedFolder& passed : onTheWay)
@@ -183,21 +191,24 @@ UniqueFd KeptFolders::OpenStep(int folderFd, std::string_view name, int flags,
     }
     if (!next)
         ThrowOpenBelowKept(errno, folder.windows);
-    folder.host = HostChildPath(folder.host, hostName);
+    if (folder.host.back() != '/')
+        folder.host += '/';
+    folder.host += hostName;
     return next;
 }
 
-void KeptFolders::KeepOpened(std::string_view windows, const ResolvedPath& folder, UniqueFd fd) {
+void KeptFolders::KeepOpened(std::string_view windows, ResolvedPath&& folder, UniqueFd fd) {
     if (!InScope())
         return;
-    Keep(FolderOf(std::string(windows), folder, std::make_shared<const UniqueFd>(std::move(fd))));
+    Keep(FolderOf(std::string(windows), std::move(folder),
+                  std::make_shared<const UniqueFd>(std::move(fd))));
 }
 
-void KeptFolders::KeepMade(std::string_view windows, const ResolvedPath& folder, UniqueFd fd) {
+void KeptFolders::KeepMade(std::string_view windows, ResolvedPath&& folder, UniqueFd fd) {
     if (!InScope())
         return;
-    ScopedFolder made =
-        FolderOf(std::string(windows), folder, std::make_shared<const UniqueFd>(std::move(fd)));
+    ScopedFolder made = FolderOf(std::string(windows), std::move(folder),
+                                 std::make_shared<const UniqueFd>(std::move(fd)));
     made.ownNames = std::make_shared<OwnNames>();
     Keep(std::move(made));
 }
@@ -205,7 +216,7 @@ void KeptFolders::KeepMade(std::string_view windows, const ResolvedPath& folder,
 void KeptFolders::KeepRoot(const std::string& windowsRoot, const ResolvedPath& root, UniqueFd fd,
                            ScopeLinks links) {
     ScopedFolder kept =
-        FolderOf(windowsRoot, root, std::make_shared<const UniqueFd>(std::move(fd)));
+        FolderOf(windowsRoot, ResolvedPath(root), std::make_shared<const UniqueFd>(std::move(fd)));
     kept.root = true;
     kept.linksFollowed = links == ScopeLinks::Followed;
     // The walk names the folders below a root as the file system spells them.
@@ -266,15 +277,8 @@ void KeptFolders::Keep(ScopedFolder folder) {
 
 void KeptFolders::Drop(Folders::iterator folder) {
     byPath_.erase(folder->windows);
-    if (hostsIndexed_) {
-        auto [first, last] = byHost_.equal_range(folder->foldedHost);
-        for (auto it = first; it != last; ++it) {
-            if (it->second == folder) {
-                byHost_.erase(it);
-                break;
-            }
-        }
-    }
+    if (hostsIndexed_)
+        byHost_.erase(folder->hostEntry);
     if (!folder->root)
         --others_;
     folders_.erase(folder);
@@ -283,7 +287,7 @@ void KeptFolders::Drop(Folders::iterator folder) {
 void KeptFolders::IndexHost(Folders::iterator folder) {
     if (folder->foldedHost.empty())
         folder->foldedHost = FoldCase(folder->host);
-    byHost_.emplace(folder->foldedHost, folder);
+    folder->hostEntry = byHost_.emplace(folder->foldedHost, folder);
 }
 
 void KeptFolders::IndexHosts() {
@@ -302,20 +306,18 @@ void KeptFolders::Forget(std::string_view host) {
     }
     // Without regard to case: a file system that ignores case (FAT) removes "SUB" when asked
     // for "sub", and forgetting a folder too many costs only its next lookup. The folder itself
-    // is one key; what lies below it sorts from its path and "/" up to its path and the byte
-    // after "/", which no other path does.
+    // is one key; what lies below it is the run of keys that begin with its path and "/". One
+    // search finds each: the keys of a deep walk share long beginnings, and every comparison
+    // reads them.
     IndexHosts();
-    const std::string folded = FoldCase(host);
+    std::string key = FoldCase(host);
     std::vector<Folders::iterator> gone;
-    const auto collect = [&](auto first, auto last) {
-        for (; first != last; ++first)
-            gone.push_back(first->second);
-    };
-    auto [same, afterSame] = byHost_.equal_range(folded);
-    collect(same, afterSame);
-    const std::string below = folded + '/';
-    const std::string beyond = folded + static_cast<char>('/' + 1);
-    collect(byHost_.lower_bound(below), byHost_.lower_bound(beyond));
+    for (auto it = byHost_.lower_bound(key); it != byHost_.end() && it->first == key; ++it)
+        gone.push_back(it->second);
+    key += '/';
+    for (auto it = byHost_.lower_bound(key); it != byHost_.end() && it->first.starts_with(key);
+         ++it)
+        gone.push_back(it->second);
     for (Folders::iterator folder : gone)
         Drop(folder);
 }

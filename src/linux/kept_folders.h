@@ -42,6 +42,8 @@ struct ScopedFolder {
     // `host` folded, the key under which a removal finds it with what lies below it; empty
     // until a removal in the scope needs it.
     std::string foldedHost;
+    // Its entry in that index, once there, so that letting it go searches nothing.
+    std::multimap<std::string_view, std::list<ScopedFolder>::iterator>::iterator hostEntry;
 };
 
 // Whether a Windows path is a plain one from a drive's root: a designator, "\" and names
@@ -93,10 +95,11 @@ public:
     UniqueFd OpenBelow(std::string_view windows, int flags, ResolvedPath& folder);
 
     // Keeps a folder just read or opened, under the Windows path it was read or opened by, while
-    // a scope is open; closes it otherwise. A folder kept as a root stays one.
-    void KeepOpened(std::string_view windows, const ResolvedPath& folder, UniqueFd fd);
+    // a scope is open; closes it otherwise. A folder kept as a root stays one. Both take the
+    // host path out of `folder`.
+    void KeepOpened(std::string_view windows, ResolvedPath&& folder, UniqueFd fd);
     // Keeps a folder the service has just made, whose names it then knows (OwnNames).
-    void KeepMade(std::string_view windows, const ResolvedPath& folder, UniqueFd fd);
+    void KeepMade(std::string_view windows, ResolvedPath&& folder, UniqueFd fd);
     // Keeps a root of the scope, found as `root`, under the path its caller named it by and
     // under the one the file system spells, by which the walk names the folders below it.
     void KeepRoot(const std::string& windowsRoot, const ResolvedPath& root, UniqueFd fd,

@@ -23,7 +23,8 @@ void KeepAll(KeptFolders& kept, const std::vector<KeptCase>& folders) {
         folder.host = c.host;
         folder.rootLength = 2;
         folder.exists = true;
-        kept.KeepOpened(c.windows, folder, UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)));
+        kept.KeepOpened(c.windows, std::move(folder),
+                        UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)));
     }
 }
 
