@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +154,26 @@ TEST_F(WalkerTest, AHoldTrustsNoReadingMadeBeforeItWithoutItsStamp) {
     drive.Make({"R/B/"});
     lister.HoldReadings();
     EXPECT_EQ(Walk("c:\\R"), (std::vector<std::string>{"c:\\R", "c:\\R\\A", "c:\\R\\B"}));
+    lister.ReleaseReadings();
+}
+
+// A subfolder gone since its parent was read fails the call that would open it, and only that
+// call: the walk goes on with the next subfolder, and after the last one it ends.
+TEST_F(WalkerTest, AFolderGoneSinceItWasListedFailsOnlyItsOwnStep) {
+    drive.Make({"R/A/", "R/B/B1/", "R/C/", "R/D/"});
+    lister.HoldReadings(); // R's reading stands for R while B and D go
+    std::string dir = "c:\\R";
+    WalkBegin(dir, lister);
+    ASSERT_TRUE(WalkNext(dir));
+    EXPECT_EQ(dir, "c:\\R\\A");
+    std::filesystem::remove_all(drive.Host("R/B"));
+    std::filesystem::remove_all(drive.Host("R/D"));
+    EXPECT_THROW(WalkNext(dir), Error);
+    ASSERT_TRUE(WalkNext(dir));
+    EXPECT_EQ(dir, "c:\\R\\C");
+    EXPECT_THROW(WalkNext(dir), Error);
+    EXPECT_FALSE(WalkNext(dir));
+    EXPECT_EQ(dir, "c:\\R\\C");
     lister.ReleaseReadings();
 }
 
