@@ -23,8 +23,7 @@ void FileList::Read(std::string_view path, const std::string& pattern) {
         request_ = fs_.CurrentDirectory(path[0]);
     else
         request_.assign(path);
-    const std::string& target = request_;
-    Listing listing = fs_.ReadDirectory(target, EntryFilter::Files);
+    Listing listing = fs_.ReadDirectory(request_, EntryFilter::Files);
     if (pattern != matchOf_) {
         match_ = FilePattern(pattern);
         matchOf_ = pattern;

@@ -1,6 +1,7 @@
 #include "linux/host_names.h"
 
 #include "services/error.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,18 +20,15 @@ bool IsMarkAt(std::string_view text, std::size_t i, std::string_view mark) {
     return text.compare(i, mark.size(), mark) == 0;
 }
 
-// Turns every "/" of `text` into "\", sixteen bytes at a time: the host paths of a deep walk
-// are long, and a byte-by-byte loop over them showed in its profile. The compiler's vectors
-// make each block a compare and a masked exclusive or on every target.
+// Turns every "/" of `text` into "\", a block at a time: the host paths of a deep walk are
+// long, and a byte-by-byte loop over them showed in its profile.
 void SwapSeparators(char* text, std::size_t size) {
-    using Block = unsigned char __attribute__((vector_size(16)));
     constexpr unsigned char kSwap = '/' ^ '\\';
     std::size_t at = 0;
-    for (; at + sizeof(Block) <= size; at += sizeof(Block)) {
-        Block block;
+    for (; at + sizeof(ByteBlock) <= size; at += sizeof(ByteBlock)) {
+        ByteBlock block;
         std::memcpy(&block, text + at, sizeof block);
-        // A lane compares to all ones where the byte is "/".
-        block ^= reinterpret_cast<Block>(block == '/') & kSwap;
+        block ^= reinterpret_cast<ByteBlock>(block == '/') & kSwap;
         std::memcpy(text + at, &block, sizeof block);
     }
     for (; at < size; ++at)

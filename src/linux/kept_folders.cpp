@@ -15,14 +15,14 @@ namespace tavix {
 
 namespace {
 
-// A kept folder that is no root, as `folder` describes it, taking its host path.
-ScopedFolder FolderOf(std::string windows, ResolvedPath&& folder,
+// A kept folder that is no root, on the drive `folder` describes, at `host`.
+ScopedFolder FolderOf(std::string windows, const ResolvedPath& folder, std::string host,
                       std::shared_ptr<const UniqueFd> fd) {
     ScopedFolder kept;
     kept.windows = std::move(windows);
     kept.letter = folder.letter;
     kept.rootLength = folder.rootLength;
-    kept.host = std::move(folder.host);
+    kept.host = std::move(host);
     kept.fd = std::move(fd);
     return kept;
 }
@@ -144,12 +144,8 @@ UniqueFd KeptFolders::WalkDown(int from, std::string_view base,
             prefix += '\\';
         prefix += below[i];
         current = next.Get();
-        ResolvedPath passed;
-        passed.letter = folder.letter;
-        passed.rootLength = folder.rootLength;
-        passed.host = folder.host;
-        onTheWay.push_back(
-            FolderOf(prefix, std::move(passed), std::make_shared<const UniqueFd>(std::move(next))));
+        onTheWay.push_back(FolderOf(prefix, folder, folder.host,
+                                    std::make_shared<const UniqueFd>(std::move(next))));
     }
     UniqueFd fd = OpenStep(current, below.front(), flags, folder);
     for (ScopedFolder& passed : onTheWay)
@@ -200,14 +196,14 @@ UniqueFd KeptFolders::OpenStep(int folderFd, std::string_view name, int flags,
 void KeptFolders::KeepOpened(std::string_view windows, ResolvedPath&& folder, UniqueFd fd) {
     if (!InScope())
         return;
-    Keep(FolderOf(std::string(windows), std::move(folder),
+    Keep(FolderOf(std::string(windows), folder, std::move(folder.host),
                   std::make_shared<const UniqueFd>(std::move(fd))));
 }
 
 void KeptFolders::KeepMade(std::string_view windows, ResolvedPath&& folder, UniqueFd fd) {
     if (!InScope())
         return;
-    ScopedFolder made = FolderOf(std::string(windows), std::move(folder),
+    ScopedFolder made = FolderOf(std::string(windows), folder, std::move(folder.host),
                                  std::make_shared<const UniqueFd>(std::move(fd)));
     made.ownNames = std::make_shared<OwnNames>();
     Keep(std::move(made));
@@ -216,7 +212,7 @@ void KeptFolders::KeepMade(std::string_view windows, ResolvedPath&& folder, Uniq
 void KeptFolders::KeepRoot(const std::string& windowsRoot, const ResolvedPath& root, UniqueFd fd,
                            ScopeLinks links) {
     ScopedFolder kept =
-        FolderOf(windowsRoot, ResolvedPath(root), std::make_shared<const UniqueFd>(std::move(fd)));
+        FolderOf(windowsRoot, root, root.host, std::make_shared<const UniqueFd>(std::move(fd)));
     kept.root = true;
     kept.linksFollowed = links == ScopeLinks::Followed;
     // The walk names the folders below a root as the file system spells them.

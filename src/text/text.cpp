@@ -185,19 +185,17 @@ std::string FoldCase(std::string_view text) {
     // compiler's vectors, then eight (the paths of a deep walk are long); only another text goes
     // character by character.
     std::string out(text);
-    using Block = unsigned char __attribute__((vector_size(16)));
-    Block seenInBlocks{};
+    ByteBlock seenInBlocks{};
     std::size_t at = 0;
-    for (; at + sizeof(Block) <= out.size(); at += sizeof(Block)) {
-        Block block;
+    for (; at + sizeof(ByteBlock) <= out.size(); at += sizeof(ByteBlock)) {
+        ByteBlock block;
         std::memcpy(&block, out.data() + at, sizeof block);
         seenInBlocks |= block;
-        // A lane compares to all ones where the byte is a capital.
-        block += reinterpret_cast<Block>((block >= 'A') & (block <= 'Z')) & ('a' - 'A');
+        block += reinterpret_cast<ByteBlock>((block >= 'A') & (block <= 'Z')) & ('a' - 'A');
         std::memcpy(out.data() + at, &block, sizeof block);
     }
     std::uint64_t seen = 0;
-    for (std::size_t lane = 0; lane < sizeof(Block); ++lane)
+    for (std::size_t lane = 0; lane < sizeof(ByteBlock); ++lane)
         seen |= seenInBlocks[lane];
     for (; at + 8 <= out.size(); at += 8) {
         std::uint64_t word;

@@ -25,6 +25,11 @@ bool IsBareDesignator(std::string_view path);
 // followed by "\", without regard to case.
 bool IsRootOf(std::string_view path, std::string_view drive);
 
+// Sixteen bytes that the compiler's vector extension works on at once, on every target: the
+// passes over whole paths, which grow long in a deep walk, go a block at a time. A comparison of
+// two blocks gives all ones in each lane where it holds.
+using ByteBlock = unsigned char __attribute__((vector_size(16)));
+
 // Case folding: each UTF-8 character mapped to its simple lower-case form; other bytes kept.
 std::string FoldCase(std::string_view text);
 // A hash of a path for the tables keyed by whole paths: its length and its last 64 bytes, where
